@@ -1,0 +1,42 @@
+#pragma once
+
+#include "outside/database/RowSet.h"
+#include "outside/database/SqlDialect.h"
+#include "outside/database/SqlStatement.h"
+
+#include <QString>
+#include <memory>
+
+namespace kl {
+
+// The one open connection. Opened from a connection text (see
+// ConnectionText); every failure is a DatabaseError with a masked message.
+class Database {
+public:
+    static constexpr int kDefaultLoginTimeoutSeconds = 15;
+
+    // "Provider=SQLite;Data Source=FILE" opens FILE read-only (it must exist);
+    // OLE DB texts for SQL Server are mapped to ODBC with the FreeTDS driver;
+    // ODBC texts (Driver= or DSN=) go to ODBC unchanged.
+    static std::unique_ptr<Database> open(const QString& connectionText,
+                                          int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    SqlDialect dialect() const;
+
+    // Runs the statement in this connection's dialect with its bound values.
+    // The statement text is prepared once per connection and reused.
+    RowSet execute(const SqlStatement& statement);
+
+    // Closes the connection; a failure here is ignored.
+    void close();
+
+private:
+    struct Impl;
+    explicit Database(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kl

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "outside/database/SqlDialect.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <vector>
+
+namespace kl {
+
+// One statement, one source, two renderings. Each line is a fragment as the
+// SQL Server text has it; where SQLite needs other words, the line carries
+// its SQLite form beside it. Values are bound positionally as "?", in the
+// order of bind() calls.
+//
+// SQL Server joins the lines with single carriage returns; SQLite joins them
+// with line feeds, because a "--" comment there ends only at a line feed.
+class SqlStatement {
+public:
+    // A line that reads the same in both dialects.
+    SqlStatement& line(const QString& both);
+    // A line whose SQLite form differs.
+    SqlStatement& line(const QString& sqlServer, const QString& sqlite);
+    // Appends text to the last line (both dialects), for a line built from
+    // several pieces.
+    SqlStatement& append(const QString& both);
+    SqlStatement& append(const QString& sqlServer, const QString& sqlite);
+
+    SqlStatement& bind(const QVariant& value);
+
+    QString text(SqlDialect dialect) const;
+    const QVariantList& values() const { return m_values; }
+
+private:
+    struct Line {
+        QString sqlServer;
+        QString sqlite;
+    };
+    std::vector<Line> m_lines;
+    QVariantList m_values;
+};
+
+} // namespace kl

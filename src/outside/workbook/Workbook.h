@@ -1,0 +1,51 @@
+#pragma once
+
+#include "outside/workbook/Worksheet.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace kl {
+
+// An in-memory workbook, made from an OOXML template (or spreadsheet) and
+// written as .xlsx. What the model does not understand of the file (print
+// settings, defined names, the theme, ...) is kept and written back.
+class Workbook {
+public:
+    // Workbooks.Add: a new, unsaved workbook from the template file; the
+    // template is never changed. A legacy binary .xlt is converted with
+    // LibreOffice when it is installed. Throws WorkbookError naming the file.
+    static std::unique_ptr<Workbook> fromTemplate(const QString& templatePath);
+
+    ~Workbook();
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    QStringList worksheetNames() const;
+    // nullptr when the workbook has no such sheet.
+    Worksheet* findWorksheet(const QString& name);
+    // Worksheets(name).Activate; throws WorkbookError naming the sheet when
+    // it is missing.
+    Worksheet& activate(const QString& name);
+    Worksheet& activeSheet();
+
+    // Writes the workbook as an .xlsx file, atomically: a failed write never
+    // leaves a half file under the target name. Throws WorkbookError.
+    void save(const QString& path) const;
+
+    // Window-level state that the reports set; kept for the viewer.
+    bool visible = true;
+    int windowState = -4143; // xlNormal
+    bool screenUpdating = true;
+
+    struct Data;
+    Data& data() { return *m_data; }
+    const Data& data() const { return *m_data; }
+
+private:
+    Workbook();
+    std::unique_ptr<Data> m_data;
+};
+
+} // namespace kl

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "outside/workbook/CellRange.h"
+#include "outside/workbook/ExcelConstants.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace kl {
+
+// One side of a cell's border, in the spreadsheet's terms.
+struct BorderLine {
+    int lineStyle = xl::xlNone; // xlNone or xlContinuous
+    int weight = xl::xlThin;    // xlThin or xlMedium
+    int colorIndex = xl::xlColorIndexAutomatic;
+    bool operator==(const BorderLine&) const = default;
+};
+
+struct CellFont {
+    QString name;
+    double size = 0;
+    bool bold = false;
+    bool operator==(const CellFont&) const = default;
+};
+
+// A worksheet of the in-memory workbook. Every operation acts as the
+// spreadsheet application's own would on the same cells; a bad row, column or
+// a value beyond the format's limits is a WorkbookError.
+class Worksheet {
+public:
+    explicit Worksheet(QString name);
+    ~Worksheet();
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    QString name() const;
+
+    // Cells(row, column).Value = value: a null QVariant empties the cell,
+    // numbers stay numbers, a text starting with "=" is a formula, a text with
+    // line feeds turns wrapping on.
+    void setValue(int row, int column, const QVariant& value);
+    // The stored value: null when empty, double for numbers, QString for
+    // texts, and the formula text with its "=" for formulas.
+    QVariant value(int row, int column) const;
+    bool isFormula(int row, int column) const;
+
+    void setNumberFormat(const CellRange& range, const QString& formatCode);
+    QString numberFormat(int row, int column) const; // "General" when none
+
+    void setFontBold(const CellRange& range, bool bold);
+    void setFontSize(const CellRange& range, double points);
+    void setFontName(const CellRange& range, const QString& name);
+    CellFont font(int row, int column) const;
+    bool wrapText(int row, int column) const;
+
+    // Selection.Borders(index).LineStyle / .Weight / .ColorIndex for index 7
+    // to 12, each call on its own, as the spreadsheet takes them.
+    void setBorderLineStyle(const CellRange& range, int index, int lineStyle);
+    void setBorderWeight(const CellRange& range, int index, int weight);
+    void setBorderColorIndex(const CellRange& range, int index, int colorIndex);
+    // The line on one side (index 7 to 10) of one cell.
+    BorderLine border(int row, int column, int edgeIndex) const;
+
+    void merge(const CellRange& range);
+    std::vector<CellRange> mergedRanges() const;
+
+    // EntireRow.Delete of the rows firstRow..lastRow.
+    void deleteRows(int firstRow, int lastRow);
+    // Copy of rows firstRow..lastRow and paste onto the rows from targetRow.
+    void copyRows(int firstRow, int lastRow, int targetRow);
+
+    // Cells.EntireColumn.AutoFit.
+    void autoFitColumns();
+    double columnWidth(int column) const; // in characters, as the format stores it
+    double rowHeight(int row) const;      // points; 0 when the default
+
+    // The last row with a value, a format or a merge; 0 for an empty sheet.
+    int lastUsedRow() const;
+    int lastUsedColumn() const;
+
+    struct Data;
+    Data& data() { return *m_data; }
+    const Data& data() const { return *m_data; }
+
+private:
+    std::unique_ptr<Data> m_data;
+};
+
+} // namespace kl

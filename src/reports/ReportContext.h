@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace kl {
+
+class Database;
+class Worksheet;
+
+// What a worksheet writer works with: the open connection, the sheet that the
+// run activated for it, the list type text chosen in the window, the day of
+// the run (for the print date) and the status line.
+struct ReportContext {
+    Database& database;
+    Worksheet& sheet;
+    QString listType;
+    QDate today;
+    std::function<void(const QString&)> status = [](const QString&) {};
+};
+
+} // namespace kl
