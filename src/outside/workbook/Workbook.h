@@ -18,6 +18,10 @@ public:
     // LibreOffice when it is installed. Throws WorkbookError naming the file.
     static std::unique_ptr<Workbook> fromTemplate(const QString& templatePath);
 
+    // A workbook of empty sheets with these names, the first one active; for
+    // tests and for writing without a template.
+    static std::unique_ptr<Workbook> createEmpty(const QStringList& sheetNames);
+
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;

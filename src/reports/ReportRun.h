@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+namespace kl {
+
+class Database;
+class Workbook;
+
+// What the user chose for a run: the list type text of the window, the
+// selected list numbers in the list view's shown order, and the ticked
+// reports.
+struct ReportSelection {
+    QString listType;
+    QStringList listNumbers;
+    bool kontrollliste = false;
+    bool nutzungsnachweisWO = false;
+    bool nutzungsnachweisNA = false;
+};
+
+// A run that broke off: message() names what failed, in German, for a
+// message box; statusText() is the status line's text after the break.
+class ReportError : public std::runtime_error {
+public:
+    ReportError(const QString& message, const QString& statusText)
+        : std::runtime_error(message.toStdString()), m_message(message), m_statusText(statusText)
+    {
+    }
+    QString message() const { return m_message; }
+    QString statusText() const { return m_statusText; }
+
+private:
+    QString m_message;
+    QString m_statusText;
+};
+
+// The run without its window: the status texts (" wird erstellt...",
+// "Erstelle ...", "Fertig!") go to status; the ticked writers run in their
+// fixed order, each on its worksheet, activated first. Throws ReportError
+// when a writer fails; what was written so far stays in the workbook.
+void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
+                const QDate& today, const std::function<void(const QString&)>& status);
+
+} // namespace kl

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "outside/workbook/Workbook.h"
+
+#include <QString>
+#include <memory>
+
+namespace kl {
+
+// What stands in for the spreadsheet application: it holds the workbook in
+// memory and hands it to the user's spreadsheet program (LibreOffice Calc in
+// an instance of its own, or the desktop's default for .xlsx) to show as a
+// new, unsaved document.
+class SpreadsheetApplication {
+public:
+    SpreadsheetApplication();
+    ~SpreadsheetApplication(); // quit()
+
+    // Workbooks.Count.
+    int workbooksCount() const;
+    // Workbooks.Add: the new workbook becomes the active one. Throws
+    // WorkbookError; the earlier workbook then stays.
+    Workbook& addWorkbook(const QString& templatePath);
+    // nullptr when there is none.
+    Workbook* activeWorkbook();
+
+    // Close without saving.
+    void closeWorkbook();
+
+    // Shows the active workbook to the user. False when no program could
+    // show it; the caller then offers to save it.
+    bool show();
+
+    // Ends the instance that show() started and removes the private profile
+    // and the private temporary files. Never throws.
+    void quit();
+
+    bool visible = false;
+    int windowState = -4143; // xlNormal
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kl

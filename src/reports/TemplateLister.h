@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kl {
+
+// The lister of the template directory: a directory, a file pattern and the
+// matching file names. The pattern "Kontrollliste.xlt" matches
+// "Kontrollliste.xlt" and "Kontrollliste.xltx" in any letter case.
+class TemplateLister {
+public:
+    // At first the program's working directory.
+    TemplateLister();
+
+    // An empty or unusable directory keeps the one the lister had.
+    void setPath(const QString& directory);
+    QString path() const { return m_path; }
+
+    void setPattern(const QString& pattern);
+    void refresh();
+
+    // The matching file names (without directory), sorted by name.
+    QStringList entries() const { return m_entries; }
+    int listCount() const { return static_cast<int>(m_entries.size()); }
+
+private:
+    QString m_path;
+    QString m_pattern;
+    QStringList m_entries;
+};
+
+// The template that the program ships, beside its executable.
+QString shippedTemplatePath();
+
+} // namespace kl
