@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kl {
+
+// A connection text taken apart: which driver it needs, what that driver gets,
+// and a form that is safe to show. Secrets (passwords and the like) appear in
+// the clear only in odbcText(), which goes to the driver and nowhere else.
+class ConnectionText {
+public:
+    enum class Kind { Sqlite, Odbc };
+
+    // Accepts "Provider=SQLite;Data Source=FILE", OLE DB texts for SQL Server
+    // (SQLOLEDB, SQLNCLI*, MSOLEDBSQL*), which are mapped to the FreeTDS ODBC
+    // driver, and ODBC texts (naming Driver= or DSN=), which pass unchanged.
+    // Throws DatabaseError for anything else.
+    static ConnectionText parse(const QString& text);
+
+    Kind kind() const { return m_kind; }
+    // The SQLite file (Kind::Sqlite).
+    QString sqliteFile() const { return m_sqliteFile; }
+    // The text for the ODBC driver manager (Kind::Odbc), secrets included.
+    QString odbcText() const { return m_odbcText; }
+    // The original text with every secret value replaced by "***".
+    QString masked() const { return m_masked; }
+    // A message (say, a driver's) with every secret value of this text
+    // replaced by "***", in case the driver echoes one.
+    QString scrub(const QString& message) const;
+
+private:
+    Kind m_kind = Kind::Odbc;
+    QString m_sqliteFile;
+    QString m_odbcText;
+    QString m_masked;
+    QStringList m_secrets;
+};
+
+// The text with the values of secret keys (Password, PWD, and keys naming a
+// secret or token) replaced by "***"; also for texts that do not parse.
+QString maskConnectionText(const QString& text);
+
+// A value written for an ODBC connection text: braced when it holds ";",
+// "{" or "}" or begins or ends with a space, with "}" doubled inside.
+QString odbcValue(const QString& value);
+
+} // namespace kl

@@ -1,0 +1,273 @@
+#include "outside/database/Database.h"
+
+#include "outside/database/ConnectionText.h"
+#include "outside/database/DatabaseError.h"
+#include "outside/database/SqliteDates.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <atomic>
+#include <sqlite3.h>
+#include <unordered_map>
+
+namespace kl {
+
+namespace {
+
+int errorNumber(const QSqlError& error)
+{
+    // ODBC may list several native codes ("20009;0"); the first one counts.
+    bool ok = false;
+    const int number = error.nativeErrorCode().section(u';', 0, 0).trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+QString errorText(const QSqlError& error)
+{
+    const QString database = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (database.isEmpty())
+        return driver;
+    if (driver.isEmpty() || database == driver)
+        return database;
+    return database + QStringLiteral(" (") + driver + u')';
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("kl-database-%1").arg(++counter);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
+{
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// SQLite gets dates as the ISO texts it stores.
+QVariant bindable(const QVariant& value, SqlDialect dialect)
+{
+    if (dialect != SqlDialect::Sqlite || value.isNull())
+        return value;
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return value;
+}
+
+} // namespace
+
+struct Database::Impl {
+    QString connectionName;
+    SqlDialect dialect = SqlDialect::Sqlite;
+    ConnectionText connection;
+    // One prepared query per statement text; rows are fetched eagerly, so a
+    // query is free again as soon as execute() returns.
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+    bool isOpen = false;
+
+    DatabaseError openError(const QString& description) const
+    {
+        return DatabaseError(0, connection.scrub(description), connection.masked());
+    }
+    DatabaseError openError(const QString& what, const QSqlError& error) const
+    {
+        return DatabaseError(errorNumber(error),
+                             connection.scrub(what + QStringLiteral(": ") + errorText(error)),
+                             connection.masked());
+    }
+    DatabaseError queryError(const QSqlError& error) const
+    {
+        return DatabaseError(errorNumber(error),
+                             connection.scrub(QStringLiteral("Datenbankabfrage fehlgeschlagen: ") +
+                                              errorText(error)));
+    }
+
+    void openSqlite();
+    void openOdbc(int loginTimeoutSeconds);
+    QSqlQuery& prepared(const QString& text);
+    RowSet fetch(QSqlQuery& query) const;
+};
+
+void Database::Impl::openSqlite()
+{
+    const QString file = connection.sqliteFile();
+    const QFileInfo info(file);
+    // The driver would create a missing file as a new, empty database.
+    if (!info.exists())
+        throw openError(QStringLiteral("Die Datenbankdatei \"%1\" gibt es nicht.").arg(file));
+    if (!info.isFile())
+        throw openError(QStringLiteral("\"%1\" ist keine Datenbankdatei.").arg(file));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (!db.isValid())
+        throw openError(QStringLiteral("Der SQLite-Treiber von Qt (QSQLITE) fehlt."));
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw openError(QStringLiteral("Die Datenbank kann nicht geöffnet werden"), db.lastError());
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle || !registerSqliteFunctions(handle))
+        throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
+    // SQLite reads the file lazily; a file that is no database shows here.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+        throw openError(QStringLiteral("Die Datenbank kann nicht gelesen werden"),
+                        probe.lastError());
+}
+
+void Database::Impl::openOdbc(int loginTimeoutSeconds)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+    if (!db.isValid())
+        throw openError(QStringLiteral("Der ODBC-Treiber von Qt (QODBC) fehlt."));
+    db.setDatabaseName(connection.odbcText());
+    if (loginTimeoutSeconds > 0)
+        db.setConnectOptions(
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                .arg(loginTimeoutSeconds));
+    if (!db.open())
+        throw openError(
+            QStringLiteral("Die Verbindung zum Datenbankserver kam nicht zustande (Zeitlimit %1 s)")
+                .arg(loginTimeoutSeconds),
+            db.lastError());
+}
+
+QSqlQuery& Database::Impl::prepared(const QString& text)
+{
+    auto found = statements.find(text);
+    if (found != statements.end())
+        return *found->second;
+    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(connectionName, false));
+    query->setForwardOnly(true);
+    // ODBC gives decimals as texts otherwise.
+    if (dialect == SqlDialect::SqlServer)
+        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!query->prepare(text))
+        throw queryError(query->lastError());
+    return *statements.emplace(text, std::move(query)).first->second;
+}
+
+RowSet Database::Impl::fetch(QSqlQuery& query) const
+{
+    const QSqlRecord record = query.record();
+    QStringList columns;
+    std::vector<bool> dateColumn(static_cast<std::size_t>(record.count()), false);
+    sqlite3_stmt* stmt = dialect == SqlDialect::Sqlite ? sqliteStatement(query) : nullptr;
+    for (int i = 0; i < record.count(); ++i) {
+        columns << record.fieldName(i);
+        if (stmt && i < sqlite3_column_count(stmt))
+            dateColumn[static_cast<std::size_t>(i)] =
+                isDateDeclaredType(sqlite3_column_decltype(stmt, i));
+    }
+
+    std::vector<std::vector<QVariant>> rows;
+    while (query.next()) {
+        std::vector<QVariant> row;
+        row.reserve(dateColumn.size());
+        for (int i = 0; i < record.count(); ++i) {
+            QVariant value = query.value(i);
+            if (value.isNull()) {
+                value = QVariant();
+            } else if (value.typeId() == QMetaType::QDate) {
+                value = QDateTime(value.toDate(), QTime(0, 0));
+            } else if (dateColumn[static_cast<std::size_t>(i)] &&
+                       value.typeId() == QMetaType::QString) {
+                const QDateTime date = parseIsoDateTime(value.toString());
+                if (date.isValid())
+                    value = date;
+            }
+            row.push_back(std::move(value));
+        }
+        rows.push_back(std::move(row));
+    }
+    // A row that fails on the way (say, a date that does not convert) ends
+    // next() like the end of the rows does.
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (error.isValid())
+        throw queryError(error);
+    return RowSet(std::move(columns), std::move(rows));
+}
+
+Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+std::unique_ptr<Database> Database::open(const QString& connectionText, int loginTimeoutSeconds)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->connection = ConnectionText::parse(connectionText);
+    impl->connectionName = nextConnectionName();
+    impl->dialect = impl->connection.kind() == ConnectionText::Kind::Sqlite ? SqlDialect::Sqlite
+                                                                            : SqlDialect::SqlServer;
+    try {
+        if (impl->dialect == SqlDialect::Sqlite)
+            impl->openSqlite();
+        else
+            impl->openOdbc(loginTimeoutSeconds);
+    } catch (...) {
+        QSqlDatabase::removeDatabase(impl->connectionName);
+        throw;
+    }
+    impl->isOpen = true;
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+SqlDialect Database::dialect() const
+{
+    return m_impl->dialect;
+}
+
+RowSet Database::execute(const SqlStatement& statement)
+{
+    if (!m_impl->isOpen)
+        throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
+    QSqlQuery& query = m_impl->prepared(statement.text(m_impl->dialect));
+    const QVariantList& values = statement.values();
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), bindable(values.at(i), m_impl->dialect));
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw m_impl->queryError(error);
+    }
+    return m_impl->fetch(query);
+}
+
+void Database::close()
+{
+    if (!m_impl || !m_impl->isOpen)
+        return;
+    m_impl->isOpen = false;
+    // Every query must be gone before the connection is removed.
+    m_impl->statements.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_impl->connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_impl->connectionName);
+}
+
+} // namespace kl

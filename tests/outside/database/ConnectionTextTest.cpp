@@ -1,0 +1,121 @@
+#include "outside/database/ConnectionText.h"
+#include "outside/database/DatabaseError.h"
+
+#include <gtest/gtest.h>
+
+namespace kl {
+namespace {
+
+struct MappingCase {
+    const char* text;
+    const char* odbc;
+    const char* masked;
+};
+
+class ConnectionTextMapping : public testing::TestWithParam<MappingCase> {};
+
+TEST_P(ConnectionTextMapping, MapsToOdbcAndMasksSecrets)
+{
+    const MappingCase& c = GetParam();
+    const ConnectionText parsed = ConnectionText::parse(QString::fromUtf8(c.text));
+    EXPECT_EQ(parsed.kind(), ConnectionText::Kind::Odbc);
+    EXPECT_EQ(parsed.odbcText().toStdString(), c.odbc);
+    EXPECT_EQ(parsed.masked().toStdString(), c.masked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectionTextMapping,
+    testing::Values(
+        // The text that start-up builds from the configuration file.
+        MappingCase{"Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+                    "Initial Catalog=Forst;Data Source=SRV01",
+                    "Driver={FreeTDS};Server=SRV01;Database=Forst;TDS_Version=7.4;"
+                    "Trusted_Connection=Yes;",
+                    "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+                    "Initial Catalog=Forst;Data Source=SRV01"},
+        MappingCase{"provider=sqloledb;data source=db.example.org,1433;initial catalog=Holz;"
+                    "user id=leser;password=geheim",
+                    "Driver={FreeTDS};Server=db.example.org;Port=1433;Database=Holz;"
+                    "TDS_Version=7.4;UID=leser;PWD=geheim;",
+                    "provider=sqloledb;data source=db.example.org,1433;initial catalog=Holz;"
+                    "user id=leser;password=***"},
+        // A value with ";" and "}" is braced, "}" doubled; a quoted OLE DB
+        // value keeps its ";" and is masked whole.
+        MappingCase{"Provider=MSOLEDBSQL19;Data Source=SRV\\FORST;User ID=a;Password=\"p;w}d\"",
+                    "Driver={FreeTDS};Server=SRV\\FORST;TDS_Version=7.4;UID=a;PWD={p;w}}d};",
+                    "Provider=MSOLEDBSQL19;Data Source=SRV\\FORST;User ID=a;Password=***"},
+        MappingCase{"Provider=SQLNCLI11;Server=tcp:(local),1500;Database=Forst;"
+                    "Trusted_Connection=yes",
+                    "Driver={FreeTDS};Server=localhost;Port=1500;Database=Forst;TDS_Version=7.4;"
+                    "Trusted_Connection=Yes;",
+                    "Provider=SQLNCLI11;Server=tcp:(local),1500;Database=Forst;"
+                    "Trusted_Connection=yes"},
+        // An ODBC text goes on as it is; only its message form is masked.
+        MappingCase{"Driver={FreeTDS};Server=s;UID=u;PWD={a;b}",
+                    "Driver={FreeTDS};Server=s;UID=u;PWD={a;b}",
+                    "Driver={FreeTDS};Server=s;UID=u;PWD=***"},
+        MappingCase{"DSN=forst;Pwd=x1", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=***"}));
+
+TEST(ConnectionText, SqliteNamesItsFile)
+{
+    const ConnectionText parsed =
+        ConnectionText::parse(QStringLiteral("Provider=SQLite;Data Source=/tmp/a b/demo.sqlite"));
+    EXPECT_EQ(parsed.kind(), ConnectionText::Kind::Sqlite);
+    EXPECT_EQ(parsed.sqliteFile(), QStringLiteral("/tmp/a b/demo.sqlite"));
+}
+
+TEST(ConnectionText, OtherTextsAreErrorsWithMaskedText)
+{
+    for (const char* text :
+         {"",
+          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;"
+          "Jet OLEDB:Database Password=topsecret",
+          "Server=s;Password=topsecret", "Provider=SQLite;Password=topsecret", "just some words"}) {
+        SCOPED_TRACE(text);
+        try {
+            ConnectionText::parse(QString::fromUtf8(text));
+            ADD_FAILURE() << "no error";
+        } catch (const DatabaseError& e) {
+            EXPECT_FALSE(e.description().isEmpty());
+            EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("topsecret")));
+        }
+    }
+}
+
+TEST(ConnectionText, MaskingCoversEverySecretForm)
+{
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    for (const Case& c : {
+             Case{"PWD=abc", "PWD=***"},
+             Case{"Password = 'it''s;x' ; UID=u", "Password = ***; UID=u"},
+             Case{"Pwd={a}}b;c};Server=s", "Pwd=***;Server=s"},
+             Case{"AccessToken=t0k;x=1", "AccessToken=***;x=1"},
+             // An unclosed quote hides the rest of the text.
+             Case{"Password=\"abc;Server=s", "Password=***"},
+             Case{"Password=;Server=s", "Password=;Server=s"},
+         }) {
+        EXPECT_EQ(maskConnectionText(QString::fromUtf8(c.text)).toStdString(), c.masked);
+    }
+}
+
+TEST(ConnectionText, ScrubRemovesSecretsFromDriverMessages)
+{
+    const ConnectionText parsed = ConnectionText::parse(
+        QStringLiteral("Provider=SQLOLEDB;Data Source=s;User ID=u;Password=pa55"));
+    EXPECT_EQ(parsed.scrub(QStringLiteral("login u/pa55 failed")),
+              QStringLiteral("login u/*** failed"));
+}
+
+TEST(ConnectionText, OdbcValueBracesWhereNeeded)
+{
+    EXPECT_EQ(odbcValue(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(odbcValue(QStringLiteral("a;b")), QStringLiteral("{a;b}"));
+    EXPECT_EQ(odbcValue(QStringLiteral("a}b")), QStringLiteral("{a}}b}"));
+    EXPECT_EQ(odbcValue(QStringLiteral(" lead")), QStringLiteral("{ lead}"));
+}
+
+} // namespace
+} // namespace kl
