@@ -1,0 +1,92 @@
+#include "app/StartupSettings.h"
+
+#include "app/IniFile.h"
+#include "app/SpaceTrim.h"
+#include "outside/database/SqlDialect.h"
+
+#include <QRegularExpression>
+
+namespace kl {
+
+namespace {
+
+const QString kIniError = QStringLiteral("Error");
+
+QString connectionTextFor(const QString& databaseName, const QString& server)
+{
+    return QStringLiteral("Provider=SQLOLEDB.1;Integrated Security=SSPI;"
+                          "Persist Security Info=False;Initial Catalog=") +
+           databaseName + QStringLiteral(";Data Source=") + server;
+}
+
+// The relation column is pasted into the list query as a column name, so
+// only a plain identifier is let through; empty switches the join off.
+QString checkedRelationColumn(const QString& name)
+{
+    if (name.isEmpty() || isPlainIdentifier(name))
+        return name;
+    throw StartupError(
+        QStringLiteral("Der Spaltenname \"%1\" für die Beziehungstabelle ist ungültig: erlaubt "
+                       "sind nur Buchstaben, Ziffern und Unterstriche. Das Programm wird beendet.")
+            .arg(name));
+}
+
+} // namespace
+
+QStringList commandLineFields(const QStringList& arguments)
+{
+    const QString text = arguments.join(QLatin1Char(' '));
+    if (text.isEmpty())
+        return {};
+    QStringList fields = text.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    for (QString& field : fields)
+        field = trimSpaces(field);
+    return fields;
+}
+
+qint32 parseAccessLevel(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    bool ok = false;
+    const qint32 value = decimal.match(text).hasMatch() ? text.toInt(&ok, 10) : 0;
+    if (!ok)
+        throw StartupError(QStringLiteral("Die Zugriffsstufe \"%1\" ist keine ganze Zahl von "
+                                          "-2147483648 bis 2147483647. Das Programm wird beendet.")
+                               .arg(text));
+    return value;
+}
+
+std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
+                                                      MessageSink& messages)
+{
+    StartupSettings settings;
+    if (fields.size() > 0)
+        settings.connectionText = fields.at(0);
+    if (fields.size() > 1)
+        settings.strIniPath = fields.at(1);
+    if (fields.size() > 2)
+        settings.lngAccessLevel = parseAccessLevel(fields.at(2));
+    if (fields.size() > 3)
+        settings.strRelTable = checkedRelationColumn(fields.at(3));
+
+    if (!settings.connectionText.isEmpty())
+        return settings;
+
+    settings.strDatabaseName =
+        GetIniValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
+    if (settings.strDatabaseName == kIniError)
+        return std::nullopt;
+    const QString server = GetIniValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
+    if (server == kIniError)
+        return std::nullopt;
+    settings.connectionText = connectionTextFor(settings.strDatabaseName, server);
+    const QString level = GetIniValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
+    if (level == kIniError)
+        return std::nullopt;
+    settings.lngAccessLevel = parseAccessLevel(level);
+    return settings;
+}
+
+} // namespace kl
