@@ -1,0 +1,63 @@
+#include "outside/database/Database.h"
+#include "outside/database/DatabaseError.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace kl {
+namespace {
+
+// A loopback port that nothing listens on: bound once, then released.
+quint16 closedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+void expectClearMaskedFailure(const QString& text, int timeoutSeconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        Database::open(text, timeoutSeconds);
+        ADD_FAILURE() << "the connection opened";
+    } catch (const DatabaseError& e) {
+        const QString message = e.message();
+        EXPECT_TRUE(message.contains(QStringLiteral("Datenbankserver"))) << e.what();
+        EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1"))) << e.what();
+        EXPECT_TRUE(message.contains(QStringLiteral("***"))) << e.what();
+        EXPECT_FALSE(message.contains(QStringLiteral("Ge#heim9"))) << e.what();
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    // Far above the timeout: the point is that it gives up at all.
+    EXPECT_LT(timer.elapsed(), 60 * 1000);
+}
+
+TEST(OdbcConnection, ClosedPortFailsWithAClearMaskedMessage)
+{
+    const quint16 port = closedPort();
+    ASSERT_NE(port, 0);
+    expectClearMaskedFailure(QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;"
+                                            "Initial Catalog=Forst;User ID=leser;Password=Ge#heim9")
+                                 .arg(port),
+                             2);
+}
+
+TEST(OdbcConnection, SilentServerGivesUpAfterTheLoginTimeout)
+{
+    // Accepts connections (the kernel does, in the backlog) but never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    expectClearMaskedFailure(QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;"
+                                            "Initial Catalog=Forst;User ID=leser;Password=Ge#heim9")
+                                 .arg(silent.serverPort()),
+                             2);
+}
+
+} // namespace
+} // namespace kl
