@@ -1,0 +1,38 @@
+#include "outside/database/Database.h"
+#include "outside/workbook/Worksheet.h"
+#include "reports/NutzungsnachweisSheet.h"
+#include "reports/NutzungsnachweisStatements.h"
+#include "reports/Writers.h"
+
+#include <algorithm>
+
+namespace kl {
+
+void NutzungsnachweisNA_Erstellen(ReportContext& context, const QStringList& listNumbers)
+{
+    using namespace nutzungsnachweis;
+    Worksheet& sheet = context.sheet;
+
+    writeListHeading(sheet, listNumbers);
+    writePrintDate(sheet, 6, context.today);
+    clearBody(sheet);
+
+    // Every row is written, the grand total last; the sum row then takes the
+    // total's place, so the sheet's sums cover the use-type rows only.
+    RowSet rows = context.database.execute(nutzungsnachweisNAStatement(listNumbers));
+    int row = kFirstBodyRow;
+    for (; !rows.eof(); rows.moveNext(), ++row) {
+        sheet.setValue(row, 1, rows.field(QStringLiteral("na_lang")));
+        writeVolumes(sheet, row, rows);
+    }
+    const int resultRows = row - kFirstBodyRow;
+    // Without any use-type row the sum row stays below the headings.
+    const int sumRow = std::max(kFirstBodyRow, row - 1);
+    writeSumRow(sheet, sumRow);
+    rows.close();
+
+    // A single use type gets no line between it and the sum row.
+    writeFrame(sheet, sumRow, resultRows != 2);
+}
+
+} // namespace kl

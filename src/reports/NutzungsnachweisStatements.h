@@ -1,0 +1,19 @@
+#pragma once
+
+#include "outside/database/SqlStatement.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kl {
+
+// Volumes and areas of the given lists per forest location, counting only
+// log rows of the list type listType (bound five times, then one value per
+// list number).
+SqlStatement nutzungsnachweisWOStatement(const QString& listType, const QStringList& listNumbers);
+
+// Volumes and areas of the given lists per use type, "Holzliste" rows only,
+// followed by one grand-total row, always last (one value per list number).
+SqlStatement nutzungsnachweisNAStatement(const QStringList& listNumbers);
+
+} // namespace kl
