@@ -11,9 +11,16 @@ namespace kl {
 // memory and hands it to the user's spreadsheet program (LibreOffice Calc in
 // an instance of its own, or the desktop's default for .xlsx) to show as a
 // new, unsaved document.
+class ViewerLauncher;
+
 class SpreadsheetApplication {
 public:
     SpreadsheetApplication();
+    // With another launcher, and another folder for the copies that the
+    // desktop's default program opens (by default one under the user's data
+    // folder that the program never cleans).
+    explicit SpreadsheetApplication(std::unique_ptr<ViewerLauncher> launcher,
+                                    const QString& copiesFolder = QString());
     ~SpreadsheetApplication(); // quit()
 
     // Workbooks.Count.
@@ -27,8 +34,13 @@ public:
     // Close without saving.
     void closeWorkbook();
 
-    // Shows the active workbook to the user. False when no program could
-    // show it; the caller then offers to save it.
+    // Shows the active workbook to the user: saved to a private temporary
+    // file (0600, in a folder of the user's own) and opened as a new,
+    // unsaved document in LibreOffice Calc, started as an instance of its
+    // own with a private profile, or else in the desktop's default program
+    // on a copy that is never cleaned away. False when there is no workbook,
+    // it cannot be written, or no program could show it; the caller then
+    // offers to save it.
     bool show();
 
     // Ends the instance that show() started and removes the private profile

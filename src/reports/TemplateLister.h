@@ -33,4 +33,17 @@ private:
 // The template that the program ships, beside its executable.
 QString shippedTemplatePath();
 
+// The outcome of looking for the template: the file to use (empty when the
+// user must choose or none was found) and the matching names.
+struct TemplateChoice {
+    QString path;
+    QStringList candidates;
+};
+
+// Points the lister at the configured directory and looks for
+// "Kontrollliste.xlt": exactly one match is the template; two or more are
+// the candidates to choose from; none, when no directory is configured,
+// gives the shipped template.
+TemplateChoice chooseTemplate(const QString& configuredDirectory, TemplateLister& lister);
+
 } // namespace kl

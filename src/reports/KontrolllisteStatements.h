@@ -1,0 +1,36 @@
+#pragma once
+
+#include "outside/database/SqlStatement.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace kl {
+
+// What every follow-up query of a lot selects its logs by.
+struct LotFilter {
+    QString listType;
+    QString listNumber;
+    QString los; // the lot key, "<leer>" for logs without a lot
+    QVariant dsart;
+};
+
+// The statements of the "Kontrollliste" sheet, one builder each, every value
+// bound in the order of its "?".
+SqlStatement clientIdsStatement(const QString& listType, const QString& listNumber);
+SqlStatement clientPersonalStatement(const QVariant& idPersonal);
+SqlStatement lotsStatement(const QString& listType, const QString& listNumber);
+SqlStatement locationStatement(const LotFilter& lot);
+SqlStatement haStatement(const LotFilter& lot);
+SqlStatement hsStatement(const LotFilter& lot);
+SqlStatement gklStatement(const LotFilter& lot);
+SqlStatement pieceCountStatement(const LotFilter& lot);
+SqlStatement volumeStatement(const LotFilter& lot);
+// Counts only logs of the list type "Holzliste", whatever the chosen one.
+SqlStatement averagePieceVolumeStatement(const LotFilter& lot);
+SqlStatement buyersStatement(const LotFilter& lot);
+SqlStatement ownersStatement(const LotFilter& lot);
+SqlStatement a3InvoicesStatement(const QString& strA3Kunde);
+SqlStatement a2InvoicesStatement(const QString& strA2Kunde);
+
+} // namespace kl

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "outside/workbook/CellRange.h"
+#include "reports/KontrolllisteStatements.h"
+#include "reports/ReportContext.h"
+
+#include <QString>
+
+namespace kl {
+
+class RowSet;
+
+// One list block of the "Kontrollliste" sheet while it is written: the row
+// cursor and the list's running totals, shared by the steps of a lot row
+// and the total rows.
+struct KontrolllisteBlock {
+    ReportContext& context;
+    QString listNumber;
+    int intRowOffset = 0;
+    double dblSumFmoR = 0;
+    double dblSumRm = 0;
+    double dblSum100Stk = 0;
+    double dblSumAtro = 0;
+    double dblSumKubatur = 0;
+    double dblDkub = 0;
+
+    LotFilter lotFilter(const RowSet& lots) const;
+};
+
+// The row number itself, or a WorkbookError when it lies past the format's
+// last row.
+int checkedRow(int row);
+// Columns first..last of one row.
+CellRange rowRange(int row, int firstColumn, int lastColumn);
+
+// A lot row r: borders, lot number, location, ha/hs/gkl and pieces.
+void writeLotHead(KontrolllisteBlock& block, const LotFilter& lot, int r);
+// F, G, H and J of lot row r, and the list's totals.
+void writeVolumes(KontrolllisteBlock& block, const LotFilter& lot, int r);
+// K to O of lot row r: buyers, owners and their advance invoices.
+void writeParties(KontrolllisteBlock& block, const LotFilter& lot, int r);
+// The four total rows below the lots.
+void writeTotals(KontrolllisteBlock& block);
+
+// The date-and-time text of frei5: its first ten characters as a date
+// "dd.mm.yyyy", a blank, and its last eight characters with "." turned into
+// ":" (when there is more than the date). A text whose first ten characters
+// are no date comes back as it is.
+QString frei5Text(const QString& frei5);
+
+} // namespace kl

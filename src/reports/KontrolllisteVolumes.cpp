@@ -1,0 +1,78 @@
+#include "outside/database/Database.h"
+#include "outside/workbook/Worksheet.h"
+#include "reports/KontrolllisteSteps.h"
+
+namespace kl {
+
+namespace {
+
+// A sum over logs that all lack the value comes back empty: its cell stays
+// empty and the totals grow by nothing.
+QVariant numberOrEmpty(const QVariant& value)
+{
+    return value.isNull() ? QVariant() : QVariant(value.toDouble());
+}
+
+double numberOrZero(const QVariant& value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+struct Measure {
+    const char* column;
+    const char* label;
+    double KontrolllisteBlock::*total;
+};
+
+// The dsart group decides the column shown in F, its label and its total.
+const Measure* measureOfGroup(int group)
+{
+    static const Measure measures[] = {
+        {"kubatur", "FmoR", &KontrolllisteBlock::dblSumFmoR},
+        {"kubrm", "Rm", &KontrolllisteBlock::dblSumRm},
+        {"stk", "100stk", &KontrolllisteBlock::dblSum100Stk},
+        {"kubatro", "Atro", &KontrolllisteBlock::dblSumAtro},
+    };
+    return group >= 1 && group <= 4 ? &measures[group - 1] : nullptr;
+}
+
+void writeQuantities(KontrolllisteBlock& block, const LotFilter& lot, int r)
+{
+    Worksheet& sheet = block.context.sheet;
+    RowSet rows = block.context.database.execute(volumeStatement(lot));
+    for (; !rows.eof(); rows.moveNext()) {
+        const QVariant group = rows.field(QStringLiteral("dsart"));
+        if (const Measure* measure = group.isNull() ? nullptr : measureOfGroup(group.toInt())) {
+            const QVariant quantity = rows.field(QString::fromLatin1(measure->column));
+            const QVariant kubatur = rows.field(QStringLiteral("kubatur"));
+            sheet.setValue(r, 6, numberOrEmpty(quantity));
+            sheet.setValue(r, 7, QString::fromLatin1(measure->label));
+            sheet.setValue(r, 8, numberOrEmpty(kubatur));
+            block.*(measure->total) += numberOrZero(quantity);
+            block.dblSumKubatur += numberOrZero(kubatur);
+        }
+        sheet.setNumberFormat(CellRange::cell(r, 6), QStringLiteral("0.000"));
+        sheet.setNumberFormat(CellRange::cell(r, 8), QStringLiteral("0.000"));
+    }
+}
+
+void writeAveragePieceVolume(KontrolllisteBlock& block, const LotFilter& lot, int r)
+{
+    // A lot that the average does not cover shows 0, never the lot before.
+    block.dblDkub = 0;
+    RowSet rows = block.context.database.execute(averagePieceVolumeStatement(lot));
+    for (; !rows.eof(); rows.moveNext())
+        block.dblDkub = numberOrZero(rows.field(QStringLiteral("dkub")));
+    block.context.sheet.setNumberFormat(CellRange::cell(r, 10), QStringLiteral("0.000"));
+    block.context.sheet.setValue(r, 10, block.dblDkub);
+}
+
+} // namespace
+
+void writeVolumes(KontrolllisteBlock& block, const LotFilter& lot, int r)
+{
+    writeQuantities(block, lot, r);
+    writeAveragePieceVolume(block, lot, r);
+}
+
+} // namespace kl

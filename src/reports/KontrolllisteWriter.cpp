@@ -1,0 +1,173 @@
+#include "outside/database/Database.h"
+#include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/Worksheet.h"
+#include "reports/KontrolllisteSteps.h"
+#include "reports/ListSet.h"
+#include "reports/Writers.h"
+
+#include <algorithm>
+
+namespace kl {
+
+namespace {
+
+constexpr int kFirstDataRow = 9;
+constexpr int kTemplateDataEnd = 800;
+
+// Only blanks, as the sheet's texts were always trimmed.
+QString trimBlanks(const QString& text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString textOrBlank(const QVariant& value)
+{
+    return value.isNull() ? QStringLiteral(" ") : value.toString();
+}
+
+void resetSheet(Worksheet& sheet)
+{
+    sheet.merge(CellRange::parse(QStringLiteral("A1:F1")));
+    const CellRange dataArea = CellRange::parse(QStringLiteral("A9:T800"));
+    for (int index = xl::xlEdgeLeft; index <= xl::xlInsideHorizontal; ++index)
+        sheet.setBorderLineStyle(dataArea, index, xl::xlNone);
+    // Every used row below the headings goes, so that nothing of an earlier,
+    // longer report remains under the new blocks.
+    sheet.deleteRows(kFirstDataRow, std::max(kTemplateDataEnd, sheet.lastUsedRow()));
+}
+
+struct Client {
+    QString name;
+    QString address;
+};
+
+Client lookUpClient(KontrolllisteBlock& block)
+{
+    Database& database = block.context.database;
+    Client client;
+    RowSet ids = database.execute(clientIdsStatement(block.context.listType, block.listNumber));
+    for (; !ids.eof(); ids.moveNext()) {
+        const QVariant id = ids.field(QStringLiteral("id_personal"));
+        if (id.isNull() || id.toLongLong() <= 0)
+            continue;
+        RowSet personal = database.execute(clientPersonalStatement(id));
+        if (personal.eof())
+            continue;
+        client.name =
+            trimBlanks(textOrBlank(personal.field(QStringLiteral("VORNAME"))) + QLatin1Char(' ') +
+                       textOrBlank(personal.field(QStringLiteral("NAME"))));
+        client.address =
+            trimBlanks(personal.field(QStringLiteral("strasse")).toString() + QStringLiteral(", ") +
+                       personal.field(QStringLiteral("plz")).toString() + QLatin1Char(' ') +
+                       personal.field(QStringLiteral("ort")).toString());
+    }
+    return client;
+}
+
+void writeListHeader(KontrolllisteBlock& block)
+{
+    Worksheet& sheet = block.context.sheet;
+    const int r = checkedRow(block.intRowOffset + 5);
+    const CellRange header = rowRange(r, 1, 5);
+    sheet.merge(header);
+    sheet.setNumberFormat(header, QStringLiteral("0"));
+    sheet.setFontBold(header, true);
+    sheet.setFontSize(header, 10);
+    sheet.setValue(r, 1, QStringLiteral("HAB: ") + block.listNumber);
+}
+
+void writeClient(KontrolllisteBlock& block, const Client& client)
+{
+    Worksheet& sheet = block.context.sheet;
+    const int nameRow = checkedRow(block.intRowOffset + 2);
+    const CellRange name = rowRange(nameRow, 1, 9);
+    sheet.merge(name);
+    sheet.setFontBold(name, true);
+    sheet.setFontName(name, QStringLiteral("Arial"));
+    sheet.setFontSize(name, 14);
+    sheet.setValue(nameRow, 1, client.name);
+
+    const CellRange line = rowRange(nameRow, 1, 20);
+    sheet.setBorderLineStyle(line, xl::xlEdgeLeft, xl::xlNone);
+    sheet.setBorderLineStyle(line, xl::xlEdgeTop, xl::xlContinuous);
+    sheet.setBorderColorIndex(line, xl::xlEdgeTop, xl::xlColorIndexAutomatic);
+    sheet.setBorderWeight(line, xl::xlEdgeTop, xl::xlMedium);
+    for (int index :
+         {xl::xlEdgeBottom, xl::xlEdgeRight, xl::xlInsideVertical, xl::xlInsideHorizontal})
+        sheet.setBorderLineStyle(line, index, xl::xlNone);
+
+    const int addressRow = checkedRow(block.intRowOffset + 3);
+    sheet.merge(rowRange(addressRow, 1, 5));
+    sheet.setValue(addressRow, 1, client.address);
+}
+
+void writeList(KontrolllisteBlock& block)
+{
+    ReportContext& context = block.context;
+    Worksheet& sheet = context.sheet;
+    context.status(QStringLiteral("Erstelle ") + block.listNumber);
+
+    writeListHeader(block);
+    if (block.intRowOffset > 1) {
+        const int r = checkedRow(block.intRowOffset + 7);
+        checkedRow(r + 1);
+        sheet.copyRows(7, 8, r);
+    }
+    sheet.setValue(1, 20, printDateText(context.today));
+    writeClient(block, lookUpClient(block));
+
+    RowSet lots = context.database.execute(lotsStatement(context.listType, block.listNumber));
+    for (; !lots.eof(); lots.moveNext()) {
+        const LotFilter lot = block.lotFilter(lots);
+        const int r = checkedRow(block.intRowOffset + 9);
+        writeLotHead(block, lot, r);
+        writeVolumes(block, lot, r);
+        writeParties(block, lot, r);
+        ++block.intRowOffset;
+    }
+    writeTotals(block);
+    block.intRowOffset += 12;
+}
+
+} // namespace
+
+LotFilter KontrolllisteBlock::lotFilter(const RowSet& lots) const
+{
+    return {context.listType, listNumber, lots.field(QStringLiteral("los")).toString(),
+            lots.field(QStringLiteral("dsart"))};
+}
+
+int checkedRow(int row)
+{
+    if (row > xl::kMaxRows)
+        throw WorkbookError(QStringLiteral("Die Kontrollliste reicht über die letzte Zeile des "
+                                           "Tabellenblatts (%1) hinaus.")
+                                .arg(xl::kMaxRows));
+    return row;
+}
+
+CellRange rowRange(int row, int firstColumn, int lastColumn)
+{
+    return {row, firstColumn, row, lastColumn};
+}
+
+void Kontrollliste_Erstellen(ReportContext& context, const QStringList& listNumbers)
+{
+    resetSheet(context.sheet);
+    int intRowOffset = 0;
+    for (const QString& listNumber : listNumbers) {
+        // The totals and the average start from 0 for every list.
+        KontrolllisteBlock block{context, listNumber, intRowOffset};
+        writeList(block);
+        intRowOffset = block.intRowOffset;
+    }
+    context.sheet.autoFitColumns();
+}
+
+} // namespace kl
