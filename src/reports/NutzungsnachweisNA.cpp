@@ -8,13 +8,17 @@
 
 namespace kl {
 
+namespace {
+constexpr int kPrintDateColumn = 6; // F6
+} // namespace
+
 void NutzungsnachweisNA_Erstellen(ReportContext& context, const QStringList& listNumbers)
 {
     using namespace nutzungsnachweis;
     Worksheet& sheet = context.sheet;
 
     writeListHeading(sheet, listNumbers);
-    writePrintDate(sheet, 6, context.today);
+    writePrintDate(sheet, kPrintDateColumn, context.today);
     clearBody(sheet);
 
     // Every row is written, the grand total last; the sum row then takes the

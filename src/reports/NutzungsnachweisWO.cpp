@@ -6,13 +6,17 @@
 
 namespace kl {
 
+namespace {
+constexpr int kPrintDateColumn = 7; // G6
+} // namespace
+
 void NutzungsnachweisWO_Erstellen(ReportContext& context, const QStringList& listNumbers)
 {
     using namespace nutzungsnachweis;
     Worksheet& sheet = context.sheet;
 
     writeListHeading(sheet, listNumbers);
-    writePrintDate(sheet, 7, context.today);
+    writePrintDate(sheet, kPrintDateColumn, context.today);
     clearBody(sheet);
 
     RowSet rows =
