@@ -15,6 +15,8 @@ inline constexpr int xlContinuous = 1;
 
 inline constexpr int xlThin = 2;
 inline constexpr int xlMedium = -4138;
+inline constexpr int xlHairline = 1;
+inline constexpr int xlThick = 4;
 
 inline constexpr int xlColorIndexAutomatic = -4105;
 

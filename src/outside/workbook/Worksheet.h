@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct BorderLine {
     int colorIndex = xl::xlColorIndexAutomatic;
     bool operator==(const BorderLine&) const = default;
 };
+
+struct CellStyle;
 
 struct CellFont {
     QString name;
@@ -80,11 +83,18 @@ public:
     int lastUsedRow() const;
     int lastUsedColumn() const;
 
+    // Everything a cell's format holds; the default style for a blank cell.
+    const CellStyle& style(int row, int column) const;
+
     struct Data;
     Data& data() { return *m_data; }
     const Data& data() const { return *m_data; }
 
 private:
+    void applyStyle(const CellRange& range, const std::function<void(CellStyle&)>& change);
+    void changeBorder(const CellRange& range, int index,
+                      const std::function<void(BorderLine&)>& change);
+
     std::unique_ptr<Data> m_data;
 };
 

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "outside/workbook/Worksheet.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace kl {
+
+// One side of a cell's border as the file stores it. `style` is the format's
+// own name ("thin", "medium", "dashed", ...; empty for none), so that a
+// template's lines that the model has no constant for survive a round trip.
+struct BorderSide {
+    QString style;
+    int colorIndex = xl::xlColorIndexAutomatic;
+    QString colorXml; // a template's own <color .../>, kept until the colour is set
+
+    BorderLine line() const;
+    void setLine(const BorderLine& line);
+    bool isNone() const { return style.isEmpty(); }
+    bool operator==(const BorderSide&) const = default;
+};
+
+struct FontStyle {
+    QString name = QStringLiteral("Calibri");
+    double size = 11;
+    bool bold = false;
+    // Other children of <font> (<i/>, <u/>, <color/>, <family/>, <scheme/>,
+    // ...) as the template wrote them, in their order.
+    QString extraXml;
+    bool operator==(const FontStyle&) const = default;
+};
+
+// Everything a cell's xf carries. Cells refer to these by index into their
+// sheet's StyleTable; the writer de-duplicates them into the file's cellXfs.
+struct CellStyle {
+    QString numberFormat = QStringLiteral("General");
+    FontStyle font;
+    QString fillXml; // the <fill> element; empty for none
+    BorderSide left, right, top, bottom;
+    QString diagonalXml;    // <diagonal/> and the diagonal attributes, kept as read
+    QString alignmentAttrs; // attributes of <alignment> other than wrapText
+    bool wrap = false;
+    QString protectionXml; // <protection .../>
+
+    BorderSide& side(int edgeIndex);
+    const BorderSide& side(int edgeIndex) const;
+    // A text that equals for equal styles; the key of the de-duplication.
+    QString key() const;
+    bool operator==(const CellStyle&) const = default;
+};
+
+// The styles of one sheet, each stored once; index 0 is the sheet's default.
+class StyleTable {
+public:
+    explicit StyleTable(const CellStyle& defaultStyle = {});
+
+    const CellStyle& at(uint32_t index) const { return m_styles[index]; }
+    uint32_t intern(const CellStyle& style);
+    // Replaces the whole table, the first style becoming the default; for
+    // reading a template whose cells refer to its xf indexes.
+    void assign(const std::vector<CellStyle>& styles);
+    size_t size() const { return m_styles.size(); }
+
+private:
+    std::vector<CellStyle> m_styles;
+    QHash<QString, uint32_t> m_index;
+};
+
+} // namespace kl

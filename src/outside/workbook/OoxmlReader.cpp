@@ -1,0 +1,260 @@
+#include "outside/workbook/OoxmlReader.h"
+
+#include "outside/workbook/SheetReader.h"
+#include "outside/workbook/StylesReader.h"
+#include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WorksheetData.h"
+#include "outside/workbook/XmlScanner.h"
+#include "outside/workbook/ZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace kl {
+
+namespace {
+
+QString relationsPathOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
+           QStringLiteral(".rels");
+}
+
+// A relationship target, relative to the folder of its source part, as a
+// package path without the leading "/".
+QString resolveTarget(const QString& sourcePart, const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return QDir::cleanPath(target).mid(1);
+    const qsizetype slash = sourcePart.lastIndexOf(u'/');
+    return QDir::cleanPath(sourcePart.left(slash + 1) + target);
+}
+
+std::vector<Relationship> readRelations(const QString& xml)
+{
+    std::vector<Relationship> relations;
+    XmlScanner x(xml);
+    if (!x.nextChild())
+        return relations;
+    while (x.nextChild()) {
+        if (x.name() == u"Relationship")
+            relations.push_back({x.attribute(u"Id"), x.attribute(u"Type"), x.attribute(u"Target"),
+                                 x.attribute(u"TargetMode")});
+        x.skip();
+    }
+    return relations;
+}
+
+struct SheetEntry {
+    QString name;
+    QString relationId;
+    QString state;
+};
+
+class PackageReader {
+public:
+    PackageReader(const QString& path, const QString& shownName, Workbook::Data& workbook)
+        : m_message(QStringLiteral("Die Datei „%1“ ist keine lesbare Arbeitsmappe.")
+                        .arg(QDir::toNativeSeparators(shownName))),
+          m_zip(path, m_message), m_workbook(workbook)
+    {
+    }
+
+    void read();
+
+private:
+    [[noreturn]] void fail() const { throw WorkbookError(m_message); }
+    QString part(const QString& name) const
+    {
+        if (!m_zip.contains(name))
+            fail();
+        return QString::fromUtf8(m_zip.read(name));
+    }
+    void readContentTypes();
+    std::vector<SheetEntry> readWorkbookPart(const QString& xml);
+
+    QString m_message;
+    ZipReader m_zip;
+    Workbook::Data& m_workbook;
+};
+
+void PackageReader::readContentTypes()
+{
+    XmlScanner x(part(QStringLiteral("[Content_Types].xml")));
+    if (!x.nextChild() || x.name() != u"Types")
+        fail();
+    while (x.nextChild()) {
+        if (x.name() == u"Default")
+            m_workbook.defaults.emplace_back(x.attribute(u"Extension"),
+                                             x.attribute(u"ContentType"));
+        else if (x.name() == u"Override")
+            m_workbook.overrides[x.attribute(u"PartName").mid(1)] = x.attribute(u"ContentType");
+        x.skip();
+    }
+    if (x.failed())
+        fail();
+}
+
+std::vector<SheetEntry> PackageReader::readWorkbookPart(const QString& xml)
+{
+    std::vector<SheetEntry> sheets;
+    XmlScanner x(xml);
+    if (!x.nextChild() || x.name() != u"workbook")
+        fail();
+    m_workbook.workbookNamespaces = x.rootAttributes();
+    bool afterSheets = false;
+    bool afterCalc = false;
+    while (x.nextChild()) {
+        const QStringView n = x.name();
+        if (n == u"sheets") {
+            while (x.nextChild()) {
+                if (x.name() == u"sheet") {
+                    SheetEntry entry{x.attribute(u"name"), {}, x.attribute(u"state")};
+                    for (const QXmlStreamAttribute& a : x.reader().attributes())
+                        if (a.name() == u"id")
+                            entry.relationId = a.value().toString();
+                    sheets.push_back(entry);
+                }
+                x.skip();
+            }
+            afterSheets = true;
+        } else if (n == u"definedNames") {
+            while (x.nextChild()) {
+                DefinedName name;
+                for (const QXmlStreamAttribute& a : x.reader().attributes()) {
+                    if (a.name() == u"name")
+                        name.name = a.value().toString();
+                    else if (a.name() == u"localSheetId")
+                        name.localSheetId = a.value().toInt();
+                    else
+                        name.otherAttributes += attributeXml(a);
+                }
+                name.text = x.text();
+                m_workbook.definedNames.push_back(name);
+            }
+        } else if (n == u"calcPr") {
+            for (const QXmlStreamAttribute& a : x.reader().attributes())
+                if (a.name() != u"fullCalcOnLoad")
+                    m_workbook.calcAttributes += attributeXml(a);
+            x.skip();
+            afterCalc = true;
+        } else if (!afterSheets) {
+            m_workbook.workbookXmlBeforeSheets += x.raw();
+        } else if (!afterCalc && (n == u"functionGroups" || n == u"externalReferences")) {
+            m_workbook.workbookXmlBeforeNames += x.raw();
+        } else {
+            m_workbook.workbookXmlAfterCalc += x.raw();
+        }
+    }
+    if (x.failed() || sheets.empty())
+        fail();
+    return sheets;
+}
+
+void PackageReader::read()
+{
+    readContentTypes();
+    QString mainPart = QStringLiteral("xl/workbook.xml");
+    const QString packageRels = QStringLiteral("_rels/.rels");
+    if (m_zip.contains(packageRels))
+        for (const Relationship& r : readRelations(part(packageRels)))
+            if (r.type.endsWith(u"/officeDocument"))
+                mainPart = resolveTarget(QString(), r.target);
+    const std::vector<SheetEntry> entries = readWorkbookPart(part(mainPart));
+    const QString mainRels = relationsPathOf(mainPart);
+    const std::vector<Relationship> relations =
+        m_zip.contains(mainRels) ? readRelations(part(mainRels)) : std::vector<Relationship>{};
+
+    // Parts the writer makes anew; everything else is kept.
+    QSet<QString> regenerated = {QStringLiteral("[Content_Types].xml"), mainPart, mainRels};
+    QString stylesPart;
+    QString stringsPart;
+    for (const Relationship& r : relations) {
+        const QString target = resolveTarget(mainPart, r.target);
+        if (r.type.endsWith(u"/styles")) {
+            stylesPart = target;
+            regenerated << target;
+        } else if (r.type.endsWith(u"/sharedStrings")) {
+            stringsPart = target;
+            regenerated << target;
+        } else if (r.type.endsWith(u"/calcChain")) {
+            // Cell changes make the calculation chain stale; the spreadsheet
+            // builds it again on load.
+            regenerated << target;
+        } else if (!r.type.endsWith(u"/worksheet")) {
+            m_workbook.keptWorkbookRelations.push_back(r);
+        }
+    }
+
+    std::vector<CellStyle> styles;
+    if (!stylesPart.isEmpty() && m_zip.contains(stylesPart))
+        styles = readStyles(part(stylesPart), m_workbook);
+    if (!styles.empty())
+        m_workbook.defaultStyle = styles.front();
+    else
+        styles.push_back(m_workbook.defaultStyle);
+    QStringList strings;
+    if (!stringsPart.isEmpty() && m_zip.contains(stringsPart)) {
+        bool ok = false;
+        strings = readSharedStrings(part(stringsPart), ok);
+        if (!ok)
+            fail();
+    }
+
+    int index = 0;
+    for (const SheetEntry& entry : entries) {
+        const auto rel =
+            std::find_if(relations.begin(), relations.end(),
+                         [&](const Relationship& r) { return r.id == entry.relationId; });
+        if (rel == relations.end())
+            fail();
+        if (!rel->type.endsWith(u"/worksheet")) { // a chart sheet or a dialog sheet
+            ++index;
+            continue;
+        }
+        const QString sheetPart = resolveTarget(mainPart, rel->target);
+        auto sheet = std::make_unique<Worksheet>(entry.name);
+        Worksheet::Data& d = sheet->data();
+        d.styles.assign(styles);
+        d.partName = sheetPart;
+        d.state = entry.state;
+        if (!readSheet(part(sheetPart), strings, d))
+            fail();
+        regenerated << sheetPart;
+        m_workbook.adoptSheet(std::move(sheet));
+        ++index;
+    }
+    if (m_workbook.sheets.empty())
+        fail();
+    m_workbook.mainPart = mainPart;
+    static const QRegularExpression activeTab(QStringLiteral("activeTab=\"(\\d+)\""));
+    const auto match = activeTab.match(m_workbook.workbookXmlBeforeSheets);
+    if (match.hasMatch())
+        m_workbook.active = std::clamp(match.captured(1).toInt(), 0,
+                                       static_cast<int>(m_workbook.sheets.size()) - 1);
+
+    for (const QString& name : m_zip.names()) {
+        if (name.endsWith(u'/') || regenerated.contains(name))
+            continue;
+        m_workbook.keptParts[name] = m_zip.read(name);
+    }
+    for (const QString& name : std::as_const(regenerated))
+        m_workbook.overrides.erase(name);
+}
+
+} // namespace
+
+void readWorkbookPackage(const QString& path, const QString& shownName, Workbook::Data& workbook)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        throw WorkbookError(QStringLiteral("Die Datei „%1“ ist keine lesbare Arbeitsmappe.")
+                                .arg(QDir::toNativeSeparators(shownName)));
+    PackageReader reader(path, shownName, workbook);
+    reader.read();
+}
+
+} // namespace kl

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "outside/workbook/StylesWriter.h"
+#include "outside/workbook/WorksheetData.h"
+
+#include <QHash>
+#include <cstdio>
+
+namespace kl {
+
+// The workbook's shared strings table, filled while the sheets are written.
+class SharedStrings {
+public:
+    uint32_t index(const QString& text);
+    std::string xml() const;
+    size_t uniqueCount() const { return m_strings.size(); }
+
+private:
+    std::vector<QString> m_strings;
+    QHash<QString, uint32_t> m_index;
+    size_t m_count = 0;
+};
+
+// Streams one worksheet part into `file`. False when writing failed.
+bool writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles,
+                SharedStrings& strings, std::FILE* file);
+
+} // namespace kl

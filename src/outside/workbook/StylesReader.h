@@ -1,0 +1,14 @@
+#pragma once
+
+#include "outside/workbook/WorkbookData.h"
+
+namespace kl {
+
+// The cell formats of a styles part, one CellStyle per cellXfs entry (the
+// index a cell's s attribute gives), and the parts of it kept verbatim.
+std::vector<CellStyle> readStyles(const QString& stylesXml, Workbook::Data& workbook);
+
+// The code of a built-in number format id; empty when the id is none.
+QString builtinNumberFormat(int id);
+
+} // namespace kl

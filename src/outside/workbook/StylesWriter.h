@@ -1,0 +1,28 @@
+#pragma once
+
+#include "outside/workbook/WorkbookData.h"
+
+#include <string>
+#include <vector>
+
+namespace kl {
+
+// Collects the cell formats of all sheets into the file's cellXfs, each
+// distinct format once, and writes the styles part from them.
+class StyleRegistry {
+public:
+    explicit StyleRegistry(const CellStyle& defaultStyle);
+
+    // The xf index of a format.
+    int xfIndex(const CellStyle& style);
+    std::string stylesXml(const Workbook::Data& workbook) const;
+
+private:
+    std::vector<CellStyle> m_xfs;
+    QHash<QString, int> m_index;
+};
+
+// The escaped XML of one border side (<left .../>), for tests of the writer.
+std::string borderSideXml(const char* element, const BorderSide& side);
+
+} // namespace kl

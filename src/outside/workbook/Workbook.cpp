@@ -1,0 +1,131 @@
+#include "outside/workbook/Workbook.h"
+
+#include "outside/workbook/FormulaReferences.h"
+#include "outside/workbook/LegacyTemplateConverter.h"
+#include "outside/workbook/OoxmlReader.h"
+#include "outside/workbook/OoxmlWriter.h"
+#include "outside/workbook/WorkbookData.h"
+#include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WorksheetData.h"
+
+namespace kl {
+
+void checkSheetName(const QString& name, const QStringList& taken)
+{
+    static const QString forbidden = QStringLiteral(":\\/?*[]");
+    if (name.isEmpty())
+        throw WorkbookError(QStringLiteral("Ein Arbeitsblatt braucht einen Namen."));
+    if (name.size() > 31)
+        throw WorkbookError(
+            QStringLiteral("Der Blattname „%1“ ist länger als 31 Zeichen.").arg(name));
+    for (const QChar c : name)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            throw WorkbookError(QStringLiteral("Der Blattname „%1“ enthält das unerlaubte Zeichen "
+                                               "„%2“.")
+                                    .arg(name, QString(c)));
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        throw WorkbookError(
+            QStringLiteral("Der Blattname „%1“ darf nicht mit einem Apostroph beginnen oder enden.")
+                .arg(name));
+    if (taken.contains(name, Qt::CaseInsensitive))
+        throw WorkbookError(QStringLiteral("Das Arbeitsblatt „%1“ gibt es schon.").arg(name));
+}
+
+void Workbook::Data::adoptSheet(std::unique_ptr<Worksheet> sheet)
+{
+    sheet->data().rowsDeleted = [this](const QString& name, int firstRow, int lastRow) {
+        rowsDeleted(name, firstRow, lastRow);
+    };
+    sheets.push_back(std::move(sheet));
+}
+
+void Workbook::Data::rowsDeleted(const QString& sheet, int firstRow, int lastRow)
+{
+    for (DefinedName& name : definedNames)
+        name.text = formulaAfterRowDelete(name.text, sheet, false, firstRow, lastRow);
+    // Formulas on other sheets that name the sheet move with its rows.
+    for (auto& other : sheets) {
+        Worksheet::Data& d = other->data();
+        if (d.name == sheet || d.formulaCount == 0)
+            continue;
+        for (auto& [r, row] : d.rows)
+            for (Cell& cell : row.cells)
+                if (cell.kind == CellKind::Formula)
+                    cell.text = d.internString(
+                        formulaAfterRowDelete(d.text(cell), sheet, false, firstRow, lastRow));
+    }
+}
+
+Workbook::Workbook() : m_data(std::make_unique<Data>()) {}
+
+Workbook::~Workbook() = default;
+
+std::unique_ptr<Workbook> Workbook::fromTemplate(const QString& templatePath)
+{
+    std::unique_ptr<Workbook> workbook(new Workbook);
+    if (isLegacyWorkbook(templatePath)) {
+        const ConvertedTemplate converted = convertLegacyTemplate(templatePath);
+        readWorkbookPackage(converted.path(), templatePath, *workbook->m_data);
+    } else {
+        readWorkbookPackage(templatePath, templatePath, *workbook->m_data);
+    }
+    return workbook;
+}
+
+std::unique_ptr<Workbook> Workbook::createEmpty(const QStringList& sheetNames)
+{
+    std::unique_ptr<Workbook> workbook(new Workbook);
+    QStringList taken;
+    for (const QString& name : sheetNames) {
+        checkSheetName(name, taken);
+        taken << name;
+        auto sheet = std::make_unique<Worksheet>(name);
+        sheet->data().styles = StyleTable(workbook->m_data->defaultStyle);
+        workbook->m_data->adoptSheet(std::move(sheet));
+    }
+    if (sheetNames.isEmpty())
+        throw WorkbookError(
+            QStringLiteral("Eine Arbeitsmappe braucht mindestens ein Arbeitsblatt."));
+    return workbook;
+}
+
+QStringList Workbook::worksheetNames() const
+{
+    QStringList names;
+    for (const auto& sheet : m_data->sheets)
+        names << sheet->name();
+    return names;
+}
+
+Worksheet* Workbook::findWorksheet(const QString& name)
+{
+    // Worksheets(name) ignores letter case, as the spreadsheet does.
+    for (const auto& sheet : m_data->sheets)
+        if (sheet->name().compare(name, Qt::CaseInsensitive) == 0)
+            return sheet.get();
+    return nullptr;
+}
+
+Worksheet& Workbook::activate(const QString& name)
+{
+    for (size_t i = 0; i < m_data->sheets.size(); ++i) {
+        if (m_data->sheets[i]->name().compare(name, Qt::CaseInsensitive) == 0) {
+            m_data->active = static_cast<int>(i);
+            return *m_data->sheets[i];
+        }
+    }
+    throw WorkbookError(
+        QStringLiteral("Das Arbeitsblatt „%1“ fehlt in der Arbeitsmappe.").arg(name));
+}
+
+Worksheet& Workbook::activeSheet()
+{
+    return *m_data->sheets.at(static_cast<size_t>(m_data->active));
+}
+
+void Workbook::save(const QString& path) const
+{
+    writeWorkbookPackage(*this, path);
+}
+
+} // namespace kl

@@ -1,0 +1,184 @@
+#include "outside/workbook/SheetLimits.h"
+#include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WorksheetData.h"
+
+namespace kl {
+
+namespace {
+
+int oppositeEdge(int edge)
+{
+    switch (edge) {
+    case xl::xlEdgeLeft:
+        return xl::xlEdgeRight;
+    case xl::xlEdgeRight:
+        return xl::xlEdgeLeft;
+    case xl::xlEdgeTop:
+        return xl::xlEdgeBottom;
+    default:
+        return xl::xlEdgeTop;
+    }
+}
+
+// The cell across the given side; false when that is off the sheet.
+bool neighbour(int row, int column, int edge, int& nRow, int& nColumn)
+{
+    nRow = row;
+    nColumn = column;
+    switch (edge) {
+    case xl::xlEdgeLeft:
+        --nColumn;
+        break;
+    case xl::xlEdgeRight:
+        ++nColumn;
+        break;
+    case xl::xlEdgeTop:
+        --nRow;
+        break;
+    default:
+        ++nRow;
+        break;
+    }
+    return nRow >= 1 && nRow <= xl::kMaxRows && nColumn >= 1 && nColumn <= xl::kMaxColumns;
+}
+
+// A cell's side and its neighbour's facing side are one line on screen. The
+// model keeps that line on one of the two cells (the one set last) and reads
+// it from either, so that border(r, c, right) == border(r, c + 1, left).
+BorderSide readBoundary(const Worksheet::Data& d, int row, int column, int edge)
+{
+    if (const Cell* cell = d.find(row, column)) {
+        const BorderSide& own = d.styles.at(cell->style).side(edge);
+        if (!own.isNone())
+            return own;
+    }
+    int nRow = 0;
+    int nColumn = 0;
+    if (neighbour(row, column, edge, nRow, nColumn))
+        if (const Cell* other = d.find(nRow, nColumn))
+            return d.styles.at(other->style).side(oppositeEdge(edge));
+    return {};
+}
+
+void setSide(Worksheet::Data& d, Cell& cell, int edge, const BorderSide& side)
+{
+    CellStyle style = d.styles.at(cell.style);
+    if (style.side(edge) == side)
+        return;
+    style.side(edge) = side;
+    cell.style = d.styles.intern(style);
+}
+
+void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
+                    const std::function<void(BorderLine&)>& change)
+{
+    BorderSide side = readBoundary(d, row, column, edge);
+    BorderLine line = side.line();
+    change(line);
+    int nRow = 0;
+    int nColumn = 0;
+    if (neighbour(row, column, edge, nRow, nColumn))
+        if (Cell* other = d.find(nRow, nColumn))
+            if (!d.styles.at(other->style).side(oppositeEdge(edge)).isNone())
+                setSide(d, *other, oppositeEdge(edge), {});
+    if (line.lineStyle == xl::xlNone) {
+        if (Cell* cell = d.find(row, column))
+            setSide(d, *cell, edge, {});
+        return;
+    }
+    side.setLine(line);
+    setSide(d, d.touch(row, column), edge, side);
+}
+
+// The spreadsheet's border properties, one at a time: a colour or a weight
+// given to a side without a line draws a continuous line (thin unless the
+// weight says otherwise), as setting them in the spreadsheet does.
+void drawIfNone(BorderLine& line)
+{
+    if (line.lineStyle == xl::xlNone)
+        line = {xl::xlContinuous, xl::xlThin, xl::xlColorIndexAutomatic};
+}
+
+} // namespace
+
+void Worksheet::changeBorder(const CellRange& requested, int index,
+                             const std::function<void(BorderLine&)>& change)
+{
+    checkRange(requested);
+    if (index < xl::xlEdgeLeft || index > xl::xlInsideHorizontal)
+        throw WorkbookError(
+            QStringLiteral("Ungültiger Rahmenindex %1 (erlaubt sind 7 bis 12).").arg(index));
+    Data& d = *m_data;
+    CellRange range = requested;
+    if (isUnbounded(range)) {
+        range.lastRow = std::min(range.lastRow, lastUsedRow() + 1);
+        range.lastColumn = std::min(range.lastColumn, lastUsedColumn() + 1);
+        if (range.lastRow < range.firstRow || range.lastColumn < range.firstColumn)
+            return;
+    }
+    switch (index) {
+    case xl::xlEdgeLeft:
+    case xl::xlEdgeRight: {
+        const int column = index == xl::xlEdgeLeft ? range.firstColumn : range.lastColumn;
+        for (int r = range.firstRow; r <= range.lastRow; ++r)
+            changeBoundary(d, r, column, index, change);
+        break;
+    }
+    case xl::xlEdgeTop:
+    case xl::xlEdgeBottom: {
+        const int row = index == xl::xlEdgeTop ? range.firstRow : range.lastRow;
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
+            changeBoundary(d, row, c, index, change);
+        break;
+    }
+    case xl::xlInsideVertical:
+        for (int r = range.firstRow; r <= range.lastRow; ++r)
+            for (int c = range.firstColumn; c < range.lastColumn; ++c)
+                changeBoundary(d, r, c, xl::xlEdgeRight, change);
+        break;
+    case xl::xlInsideHorizontal:
+        for (int r = range.firstRow; r < range.lastRow; ++r)
+            for (int c = range.firstColumn; c <= range.lastColumn; ++c)
+                changeBoundary(d, r, c, xl::xlEdgeBottom, change);
+        break;
+    }
+}
+
+void Worksheet::setBorderLineStyle(const CellRange& range, int index, int lineStyle)
+{
+    changeBorder(range, index, [lineStyle](BorderLine& line) {
+        if (lineStyle == xl::xlNone) {
+            line = {};
+            return;
+        }
+        drawIfNone(line);
+        line.lineStyle = xl::xlContinuous;
+    });
+}
+
+void Worksheet::setBorderWeight(const CellRange& range, int index, int weight)
+{
+    changeBorder(range, index, [weight](BorderLine& line) {
+        drawIfNone(line);
+        line.weight = weight;
+    });
+}
+
+void Worksheet::setBorderColorIndex(const CellRange& range, int index, int colorIndex)
+{
+    changeBorder(range, index, [colorIndex](BorderLine& line) {
+        drawIfNone(line);
+        line.colorIndex = colorIndex;
+    });
+}
+
+BorderLine Worksheet::border(int row, int column, int edgeIndex) const
+{
+    checkCell(row, column);
+    if (edgeIndex < xl::xlEdgeLeft || edgeIndex > xl::xlEdgeRight)
+        throw WorkbookError(
+            QStringLiteral("Ungültige Zellseite %1 (erlaubt sind 7 bis 10).").arg(edgeIndex));
+    return readBoundary(*m_data, row, column, edgeIndex).line();
+}
+
+} // namespace kl

@@ -1,0 +1,134 @@
+#include "outside/workbook/WorksheetData.h"
+
+#include <algorithm>
+
+namespace kl {
+
+namespace {
+
+template <typename Cells> auto findIn(Cells& cells, int column) -> decltype(&cells[0])
+{
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const Cell& c, int col) { return c.column < col; });
+    if (it == cells.end() || it->column != column)
+        return nullptr;
+    return &*it;
+}
+
+} // namespace
+
+Cell* Row::find(int column)
+{
+    return findIn(cells, column);
+}
+
+const Cell* Row::find(int column) const
+{
+    return findIn(cells, column);
+}
+
+Cell& Row::touch(int column)
+{
+    // Cells arrive mostly left to right: appending is the common case.
+    if (cells.empty() || cells.back().column < column) {
+        cells.push_back(Cell{});
+        cells.back().column = column;
+        return cells.back();
+    }
+    auto it = std::lower_bound(cells.begin(), cells.end(), column,
+                               [](const Cell& c, int col) { return c.column < col; });
+    if (it != cells.end() && it->column == column)
+        return *it;
+    Cell cell;
+    cell.column = column;
+    return *cells.insert(it, cell);
+}
+
+bool Row::isBlank() const
+{
+    if (customHeight || hidden)
+        return false;
+    return std::all_of(cells.begin(), cells.end(),
+                       [](const Cell& c) { return c.kind == CellKind::Empty && c.style == 0; });
+}
+
+uint32_t Worksheet::Data::internString(const QString& text)
+{
+    const auto it = stringIndex.constFind(text);
+    if (it != stringIndex.constEnd())
+        return it.value();
+    strings.push_back(text);
+    const auto index = static_cast<uint32_t>(strings.size() - 1);
+    stringIndex.insert(text, index);
+    return index;
+}
+
+Cell* Worksheet::Data::find(int row, int column)
+{
+    const auto it = rows.find(row);
+    return it == rows.end() ? nullptr : it->second.find(column);
+}
+
+const Cell* Worksheet::Data::find(int row, int column) const
+{
+    const auto it = rows.find(row);
+    return it == rows.end() ? nullptr : it->second.find(column);
+}
+
+Cell& Worksheet::Data::touch(int row, int column)
+{
+    Row& r = rows[row];
+    const bool isNew = r.find(column) == nullptr;
+    Cell& cell = r.touch(column);
+    if (isNew) {
+        // A new cell takes its column's style, as the spreadsheet shows it.
+        for (const ColumnSpec& spec : columns)
+            if (column >= spec.first && column <= spec.last)
+                cell.style = spec.style;
+    }
+    return cell;
+}
+
+double Worksheet::Data::columnWidth(int column) const
+{
+    for (const ColumnSpec& spec : columns)
+        if (column >= spec.first && column <= spec.last && spec.width > 0)
+            return spec.width;
+    return defaultColumnWidth;
+}
+
+void Worksheet::Data::setColumnWidth(int column, double width)
+{
+    auto it = std::find_if(columns.begin(), columns.end(), [&](const ColumnSpec& s) {
+        return column >= s.first && column <= s.last;
+    });
+    if (it == columns.end()) {
+        ColumnSpec spec;
+        spec.first = spec.last = column;
+        spec.width = width;
+        spec.customWidth = true;
+        columns.insert(std::lower_bound(columns.begin(), columns.end(), column,
+                                        [](const ColumnSpec& s, int c) { return s.last < c; }),
+                       spec);
+        return;
+    }
+    // Split the run so that only this column changes.
+    ColumnSpec before = *it;
+    ColumnSpec after = *it;
+    ColumnSpec self = *it;
+    before.last = column - 1;
+    after.first = column + 1;
+    self.first = self.last = column;
+    self.width = width;
+    self.customWidth = true;
+    it = columns.erase(it);
+    std::vector<ColumnSpec> parts;
+    if (before.first <= before.last)
+        parts.push_back(before);
+    parts.push_back(self);
+    if (after.first <= after.last)
+        parts.push_back(after);
+    columns.insert(it, parts.begin(), parts.end());
+}
+
+} // namespace kl

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "outside/workbook/CellStyle.h"
+#include "outside/workbook/Worksheet.h"
+
+#include <QHash>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace kl {
+
+enum class CellKind : uint8_t { Empty, Number, Boolean, Text, Formula };
+
+// 24 bytes a cell: a million cells stay well inside the memory a report may
+// take. Texts and formulas are indexes into the sheet's string pool.
+struct Cell {
+    int32_t column = 0;
+    uint32_t style = 0;
+    CellKind kind = CellKind::Empty;
+    union {
+        double number = 0;
+        uint32_t text;
+    };
+};
+
+struct Row {
+    std::vector<Cell> cells; // sorted by column
+    double height = 0;       // points; 0 for the default
+    bool customHeight = false;
+    bool hidden = false;
+
+    Cell* find(int column);
+    const Cell* find(int column) const;
+    Cell& touch(int column);
+    bool isBlank() const; // no cell with a value or a style, default height
+};
+
+// A run of columns that share a width and a style, as <col> stores them.
+struct ColumnSpec {
+    int first = 1;
+    int last = 1;
+    double width = 0; // 0: the sheet's default width
+    bool customWidth = false;
+    bool hidden = false;
+    uint32_t style = 0;
+};
+
+struct Worksheet::Data {
+    QString name;
+    std::map<int, Row> rows;
+    std::vector<QString> strings;
+    QHash<QString, uint32_t> stringIndex;
+    StyleTable styles;
+    std::vector<CellRange> merges;
+    std::vector<ColumnSpec> columns; // sorted, not overlapping
+    double defaultColumnWidth = 9.140625;
+    int formulaCount = 0;
+
+    // What the model does not understand, kept verbatim around the parts it
+    // writes itself, in the format's order.
+    QString xmlBeforeDimension; // sheetPr
+    QString xmlBeforeColumns;   // sheetViews, sheetFormatPr
+    QString xmlBeforeMerges;    // sheetCalcPr ... customSheetViews
+    QString xmlAfterMerges;     // phoneticPr ... pageSetup, headerFooter, drawing, extLst
+    QString rootNamespaces;     // the root element's xmlns and mc attributes
+    QString partName;           // the package path it was read from; empty for new sheets
+    QString state;              // "hidden" or "veryHidden"; empty when shown
+
+    // Set by the workbook: rewrites defined names and other sheets' formulas
+    // after rows of this sheet were deleted.
+    std::function<void(const QString& sheet, int firstRow, int lastRow)> rowsDeleted;
+
+    uint32_t internString(const QString& text);
+    Cell* find(int row, int column);
+    const Cell* find(int row, int column) const;
+    Cell& touch(int row, int column);
+    QString text(const Cell& cell) const { return strings[cell.text]; }
+    double columnWidth(int column) const;
+    void setColumnWidth(int column, double width);
+};
+
+} // namespace kl
