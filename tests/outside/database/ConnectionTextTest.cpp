@@ -7,6 +7,7 @@ namespace kl {
 namespace {
 
 struct MappingCase {
+    const char* name;
     const char* text;
     const char* odbc;
     const char* masked;
@@ -27,13 +28,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectionTextMapping,
     testing::Values(
         // The text that start-up builds from the configuration file.
-        MappingCase{"Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
+        MappingCase{"ConfigurationFileText",
+                    "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                     "Initial Catalog=Forst;Data Source=SRV01",
                     "Driver={FreeTDS};Server=SRV01;Database=Forst;TDS_Version=7.4;"
                     "Trusted_Connection=Yes;",
                     "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
                     "Initial Catalog=Forst;Data Source=SRV01"},
-        MappingCase{"provider=sqloledb;data source=db.example.org,1433;initial catalog=Holz;"
+        MappingCase{"UserAndPort",
+                    "provider=sqloledb;data source=db.example.org,1433;initial catalog=Holz;"
                     "user id=leser;password=geheim",
                     "Driver={FreeTDS};Server=db.example.org;Port=1433;Database=Holz;"
                     "TDS_Version=7.4;UID=leser;PWD=geheim;",
@@ -41,20 +44,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "user id=leser;password=***"},
         // A value with ";" and "}" is braced, "}" doubled; a quoted OLE DB
         // value keeps its ";" and is masked whole.
-        MappingCase{"Provider=MSOLEDBSQL19;Data Source=SRV\\FORST;User ID=a;Password=\"p;w}d\"",
+        MappingCase{"BracedSecretAndInstance",
+                    "Provider=MSOLEDBSQL19;Data Source=SRV\\FORST;User ID=a;Password=\"p;w}d\"",
                     "Driver={FreeTDS};Server=SRV\\FORST;TDS_Version=7.4;UID=a;PWD={p;w}}d};",
                     "Provider=MSOLEDBSQL19;Data Source=SRV\\FORST;User ID=a;Password=***"},
-        MappingCase{"Provider=SQLNCLI11;Server=tcp:(local),1500;Database=Forst;"
+        MappingCase{"NativeClientLocalTrusted",
+                    "Provider=SQLNCLI11;Server=tcp:(local),1500;Database=Forst;"
                     "Trusted_Connection=yes",
                     "Driver={FreeTDS};Server=localhost;Port=1500;Database=Forst;TDS_Version=7.4;"
                     "Trusted_Connection=Yes;",
                     "Provider=SQLNCLI11;Server=tcp:(local),1500;Database=Forst;"
                     "Trusted_Connection=yes"},
         // An ODBC text goes on as it is; only its message form is masked.
-        MappingCase{"Driver={FreeTDS};Server=s;UID=u;PWD={a;b}",
+        MappingCase{"OdbcDriverText", "Driver={FreeTDS};Server=s;UID=u;PWD={a;b}",
                     "Driver={FreeTDS};Server=s;UID=u;PWD={a;b}",
                     "Driver={FreeTDS};Server=s;UID=u;PWD=***"},
-        MappingCase{"DSN=forst;Pwd=x1", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=***"}));
+        MappingCase{"OdbcDsnText", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=***"}),
+    [](const testing::TestParamInfo<MappingCase>& info) { return std::string(info.param.name); });
 
 TEST(ConnectionText, SqliteNamesItsFile)
 {
