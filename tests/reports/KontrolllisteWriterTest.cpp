@@ -1,0 +1,204 @@
+#include "ReportTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kl {
+namespace {
+
+using test::KontrolllisteRun;
+using test::rowWith;
+using test::SqliteFixture;
+
+const QString kLists = QStringLiteral(R"sql(
+INSERT INTO listenart VALUES (1, 'Holzliste', 0), (2, 'Brennholz', 0);
+INSERT INTO personal VALUES
+  (1, 'Anna', 'Forst', 'D', '12345', 'Eichstadt', 'Waldweg 1'),
+  (3, NULL, 'Holz GmbH', NULL, '99999', 'Buchdorf', NULL);
+INSERT INTO waldort VALUES
+  (1, '12', '3', 'a', NULL, NULL, NULL),
+  (2, '5', NULL, NULL, NULL, NULL, NULL),
+  (3, '14', '1', NULL, NULL, NULL, NULL);
+-- list 101: lot 7 with dsart 1 (two logs) and 2, and the logs without a lot (dsart 3)
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, id_waldort, ha, hs, gkl,
+                  stk, kubatur, kubrm, kubatro) VALUES
+  (1, '101', 1, 1, '7', 1, 1, 'FI', 'B', '2a', 10, 3.5, 5.0, NULL),
+  (2, '101', 1, 1, '7', 1, 3, 'KI', 'B', '2a', 5, 1.5, 2.0, NULL),
+  (3, '101', 1, 1, '7', 2, 2, 'FI', NULL, NULL, NULL, 2.0, 3.0, NULL),
+  (4, '101', 1, 1, NULL, 3, NULL, NULL, NULL, NULL, 200, 4.0, 6.0, NULL),
+-- list 102: one lot of dsart 4, a client without first name and street
+  (5, '102', 1, 3, '3', 4, NULL, 'BU', 'C', '1', 2, 1.0, 1.5, 0.8),
+-- list 300: only logs of another list type: no lot, no client
+  (6, '300', 2, 1, '9', 1, NULL, NULL, NULL, NULL, 1, 1.0, 1.0, NULL);
+)sql");
+
+QStringList lines(const QString& text)
+{
+    QStringList parts = text.split(QLatin1Char('\n'));
+    parts.sort();
+    return parts;
+}
+
+QStringList items(const QString& text)
+{
+    QStringList parts = text.split(QStringLiteral(", "));
+    parts.sort();
+    return parts;
+}
+
+bool hasMerge(const Worksheet& sheet, const QString& address)
+{
+    for (const CellRange& range : sheet.mergedRanges()) {
+        if (range == CellRange::parse(address))
+            return true;
+    }
+    return false;
+}
+
+TEST(KontrolllisteWriter, OneListBlock)
+{
+    const SqliteFixture fixture(kLists);
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("101")});
+    Worksheet& sheet = run.sheet();
+
+    EXPECT_EQ(run.text(1, 20), QStringLiteral("Druckdatum: 22.12.2026"));
+    EXPECT_EQ(run.text(2, 1), QStringLiteral("Anna Forst"));
+    EXPECT_EQ(sheet.font(2, 1), (CellFont{QStringLiteral("Arial"), 14, true}));
+    EXPECT_EQ(run.text(3, 1), QStringLiteral("Waldweg 1, 12345 Eichstadt"));
+    EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 101"));
+    EXPECT_TRUE(sheet.font(5, 1).bold);
+    EXPECT_EQ(sheet.font(5, 1).size, 10);
+    EXPECT_EQ(sheet.numberFormat(5, 1), QStringLiteral("0"));
+    for (const char* address : {"A1:F1", "A2:I2", "A3:E3", "A5:E5", "C13:E13"})
+        EXPECT_TRUE(hasMerge(sheet, QString::fromLatin1(address))) << address;
+    for (int column = 1; column <= 20; ++column)
+        EXPECT_EQ(sheet.border(2, column, xl::xlEdgeTop),
+                  (BorderLine{xl::xlContinuous, xl::xlMedium, xl::xlColorIndexAutomatic}))
+            << column;
+
+    // The three lots fill rows 9 to 11, in the order the database gives them.
+    const int fmoR = rowWith(sheet, 9, 11, 7, QStringLiteral("FmoR"));
+    const int rm = rowWith(sheet, 9, 11, 7, QStringLiteral("Rm"));
+    const int stk = rowWith(sheet, 9, 11, 7, QStringLiteral("100stk"));
+    ASSERT_TRUE(fmoR && rm && stk);
+    EXPECT_TRUE(sheet.value(12, 1).isNull());
+
+    EXPECT_EQ(run.value(fmoR, 1), QVariant(7.0));
+    EXPECT_EQ(lines(run.text(fmoR, 2)), (QStringList{"12/3/a", "14/1"}));
+    EXPECT_EQ(items(run.text(fmoR, 3)), (QStringList{"FI", "KI"}));
+    EXPECT_EQ(run.text(fmoR, 4), QStringLiteral("B"));
+    EXPECT_EQ(run.text(fmoR, 5), QStringLiteral("2a"));
+    EXPECT_EQ(run.value(fmoR, 9), QVariant(QStringLiteral("15")));
+    EXPECT_EQ(run.value(fmoR, 6), QVariant(5.0));
+    EXPECT_EQ(run.value(fmoR, 8), QVariant(5.0));
+    EXPECT_DOUBLE_EQ(run.value(fmoR, 10).toDouble(), 0.33);
+
+    // A location of one character keeps its line feed; pieces all missing.
+    EXPECT_EQ(run.value(rm, 1), QVariant(7.0));
+    EXPECT_EQ(run.text(rm, 2), QStringLiteral("5\n"));
+    EXPECT_EQ(run.text(rm, 4), QString());
+    EXPECT_EQ(run.text(rm, 9), QString());
+    EXPECT_EQ(run.value(rm, 6), QVariant(3.0));
+    EXPECT_EQ(run.value(rm, 8), QVariant(2.0));
+    EXPECT_DOUBLE_EQ(run.value(rm, 10).toDouble(), 3.0);
+
+    // The logs without a lot: key "<leer>" is 0, the empty location a line feed.
+    EXPECT_EQ(run.value(stk, 1), QVariant(0.0));
+    EXPECT_EQ(run.text(stk, 2), QStringLiteral("\n"));
+    EXPECT_EQ(run.value(stk, 6), QVariant(200.0));
+    EXPECT_DOUBLE_EQ(run.value(stk, 10).toDouble(), 0.03);
+
+    for (int row = 9; row <= 11; ++row) {
+        for (int column : {1, 20}) {
+            for (int edge : {xl::xlEdgeLeft, xl::xlEdgeTop, xl::xlEdgeBottom, xl::xlEdgeRight})
+                EXPECT_EQ(sheet.border(row, column, edge).lineStyle, xl::xlContinuous)
+                    << row << "/" << column << "/" << edge;
+        }
+        for (int column : {6, 8, 10})
+            EXPECT_EQ(sheet.numberFormat(row, column), QStringLiteral("0.000"));
+    }
+
+    const struct {
+        int row;
+        double total;
+        const char* label;
+    } totals[] = {{13, 5.0, "FmoR"}, {14, 3.0, "RM"}, {15, 200.0, "100Stk"}, {16, 0.0, "Atro"}};
+    for (const auto& t : totals) {
+        EXPECT_EQ(run.text(t.row, 3), QStringLiteral("Summe ")) << t.row;
+        EXPECT_EQ(run.value(t.row, 6), QVariant(t.total)) << t.row;
+        EXPECT_EQ(sheet.numberFormat(t.row, 6), QStringLiteral("0.000")) << t.row;
+        EXPECT_EQ(run.text(t.row, 7), QString::fromLatin1(t.label)) << t.row;
+    }
+    EXPECT_EQ(run.text(13, 8), QStringLiteral("Summe Kubatur"));
+    EXPECT_EQ(run.value(14, 8), QVariant(11.0));
+    EXPECT_EQ(sheet.numberFormat(14, 8), QStringLiteral("0.000"));
+    EXPECT_EQ(run.statuses, (QStringList{"Erstelle 101"}));
+}
+
+TEST(KontrolllisteWriter, SecondListStartsBelowTheFirstWithFreshTotals)
+{
+    const SqliteFixture fixture(kLists);
+    auto workbook = Workbook::createEmpty(test::reportSheetNames());
+    Worksheet& prepared = workbook->activate(QStringLiteral("Kontrollliste"));
+    prepared.setValue(7, 1, QStringLiteral("Los"));
+    prepared.setValue(8, 1, QStringLiteral("Nr."));
+    prepared.setFontBold(CellRange::parse(QStringLiteral("A7:T8")), true);
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
+                         {QStringLiteral("101"), QStringLiteral("102")}, std::move(workbook));
+    Worksheet& sheet = run.sheet();
+
+    EXPECT_EQ(run.text(17, 1), QStringLiteral("Holz GmbH"));
+    EXPECT_EQ(run.text(18, 1), QStringLiteral(", 99999 Buchdorf"));
+    EXPECT_EQ(run.text(20, 1), QStringLiteral("HAB: 102"));
+    EXPECT_EQ(run.text(22, 1), QStringLiteral("Los"));
+    EXPECT_EQ(run.text(23, 1), QStringLiteral("Nr."));
+    EXPECT_TRUE(sheet.font(22, 1).bold);
+    EXPECT_EQ(run.value(24, 1), QVariant(3.0));
+    EXPECT_EQ(run.text(24, 7), QStringLiteral("Atro"));
+    EXPECT_EQ(run.value(24, 6), QVariant(0.8));
+    EXPECT_DOUBLE_EQ(run.value(24, 10).toDouble(), 0.75);
+    EXPECT_EQ(run.value(26, 6), QVariant(0.0));
+    EXPECT_EQ(run.value(29, 6), QVariant(0.8));
+    EXPECT_EQ(run.value(27, 8), QVariant(1.0));
+    EXPECT_TRUE(hasMerge(sheet, QStringLiteral("C26:E26")));
+    EXPECT_EQ(run.statuses, (QStringList{"Erstelle 101", "Erstelle 102"}));
+}
+
+TEST(KontrolllisteWriter, ListWithoutLotsOrClient)
+{
+    const SqliteFixture fixture(kLists);
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
+                         {QStringLiteral("300"), QStringLiteral("102")});
+    Worksheet& sheet = run.sheet();
+
+    EXPECT_EQ(run.text(2, 1), QString());
+    EXPECT_EQ(run.text(3, 1), QString());
+    EXPECT_EQ(sheet.border(2, 5, xl::xlEdgeTop).weight, xl::xlMedium);
+    EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 300"));
+    EXPECT_TRUE(sheet.value(9, 1).isNull());
+    for (int row = 10; row <= 13; ++row)
+        EXPECT_EQ(run.value(row, 6), QVariant(0.0)) << row;
+    EXPECT_EQ(run.value(11, 8), QVariant(0.0));
+    EXPECT_EQ(run.text(14, 1), QStringLiteral("Holz GmbH"));
+    EXPECT_EQ(run.text(17, 1), QStringLiteral("HAB: 102"));
+}
+
+// A list number that holds a comma or an apostrophe is reported as itself.
+TEST(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
+  (20, '1,5', 1, 1, '1', 1, 1, 2.0),
+  (21, 'O''Brien', 1, 3, '2', 1, 1, 3.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
+                         {QStringLiteral("1,5"), QStringLiteral("O'Brien")});
+    EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 1,5"));
+    EXPECT_EQ(run.value(9, 8), QVariant(2.0));
+    EXPECT_EQ(run.text(15, 1), QStringLiteral("Holz GmbH"));
+    EXPECT_EQ(run.text(18, 1), QStringLiteral("HAB: O'Brien"));
+    EXPECT_EQ(run.value(22, 8), QVariant(3.0));
+    EXPECT_EQ(run.statuses, (QStringList{"Erstelle 1,5", "Erstelle O'Brien"}));
+}
+
+} // namespace
+} // namespace kl
