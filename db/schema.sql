@@ -117,6 +117,7 @@ CREATE TABLE naturalvollzug (
 );
 
 CREATE INDEX logs_by_list ON logs (liste, los, dsart);
+CREATE INDEX logs_by_type ON logs (listenart, liste);
 CREATE INDEX logs_by_dsart ON logs (dsart);
 CREATE INDEX logs_by_waldort ON logs (id_waldort);
 CREATE INDEX logs_by_relation ON logs (Reltable1);

@@ -27,6 +27,8 @@ void writeDemoDatabase(const std::string& path, const DemoOptions& options)
         file.exec("BEGIN");
         DemoTables(file, options).write();
         file.exec("COMMIT");
+        // Statistics for the query planner, since the program only reads.
+        file.exec("ANALYZE");
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());

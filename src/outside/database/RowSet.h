@@ -21,7 +21,9 @@ public:
     void moveNext();
 
     // The current row's value of a column, matched without regard to letter
-    // case. A null is a null QVariant; dates are QDateTime. Throws
+    // case. A null is QVariant() (isNull() is what to test); an empty text is
+    // a QString that is not null. Dates are QDateTime, whole numbers
+    // qlonglong (SQLite) or int, other numbers double, texts QString. Throws
     // DatabaseError at the end of the row set or for an unknown column.
     QVariant field(const QString& name) const;
 
