@@ -168,6 +168,12 @@ QString referenceText(const Reference& ref)
     return text;
 }
 
+bool sameEnds(const Reference& a, const Reference& b)
+{
+    return a.first.row == b.first.row && a.first.column == b.first.column &&
+           a.last.row == b.last.row && a.last.column == b.last.column;
+}
+
 // Walks the formula and lets `rewrite` change each reference in place;
 // rewrite returns false for "#REF!".
 QString rewriteReferences(const QString& formula, const std::function<bool(Reference&)>& rewrite)
@@ -197,7 +203,13 @@ QString rewriteReferences(const QString& formula, const std::function<bool(Refer
         if (atBoundary && (c == u'\'' || c == u'$' || isNameChar(c))) {
             qsizetype next = i;
             if (auto ref = readReference(formula, i, next)) {
-                out += rewrite(*ref) ? referenceText(*ref) : QStringLiteral("#REF!");
+                const Reference before = *ref;
+                if (!rewrite(*ref))
+                    out += QStringLiteral("#REF!");
+                else if (sameEnds(before, *ref))
+                    out += formula.mid(i, next - i); // unchanged, spelt as it was
+                else
+                    out += referenceText(*ref);
                 i = next;
                 continue;
             }

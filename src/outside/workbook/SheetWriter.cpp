@@ -58,14 +58,14 @@ std::string columnLetters(int column)
 QString sheetViews(const Worksheet::Data& sheet, bool active)
 {
     QString views = sheet.xmlBeforeColumns;
-    if (!views.contains(QLatin1String("<sheetView")))
+    if (!views.contains(QLatin1String("<sheetViews")))
         views.prepend(QStringLiteral("<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"));
     static const QRegularExpression selected(QStringLiteral(" tabSelected=\"(1|true)\""));
     views.remove(selected);
-    if (active) {
-        const qsizetype at = views.indexOf(QLatin1String("<sheetView")) + 10;
-        views.insert(at, QStringLiteral(" tabSelected=\"1\""));
-    }
+    static const QRegularExpression view(QStringLiteral("<sheetView(?=[\\s/>])"));
+    const auto first = view.match(views);
+    if (active && first.hasMatch())
+        views.insert(first.capturedEnd(), QStringLiteral(" tabSelected=\"1\""));
     if (!views.contains(QLatin1String("<sheetFormatPr")))
         views += QStringLiteral("<sheetFormatPr defaultRowHeight=\"15\"/>");
     return views;
