@@ -1,0 +1,165 @@
+#include "app/widgets/F_Start.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+namespace kl {
+
+namespace {
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, int x, int y, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(x, y, width, height);
+    return widget;
+}
+
+QFont windowFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+QFont boldFont(double points)
+{
+    QFont font = windowFont();
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+QLabel* label(QWidget* parent, const QString& text, bool bold)
+{
+    auto* widget = new QLabel(text, parent);
+    if (bold)
+        widget->setFont(boldFont(8.25));
+    return widget;
+}
+
+} // namespace
+
+void F_Start::createControls()
+{
+    setFont(windowFont());
+
+    Frame2 = place(new QGroupBox(this), "Frame2", 4, 4, 477, 111);
+    Label1 = place(label(Frame2, QStringLiteral("HHJahr:"), true), "Label1", 4, 12, 52, 14);
+    const char* yearNames[] = {"btnJahr(0)", "btnJahr(1)", "btnJahr(2)", "btnJahr(3)"};
+    const QString yearCaptions[] = {QStringLiteral("2008"), QStringLiteral("2000"),
+                                    QStringLiteral("2000"), QStringLiteral("2000")};
+    for (int i = 0; i < 4; ++i) {
+        btnJahr[i] = place(new QPushButton(yearCaptions[i], Frame2), yearNames[i],
+                           i % 2 == 0 ? 60 : 112, i < 2 ? 12 : 32, 45, 17);
+        connect(btnJahr[i], &QPushButton::clicked, this, [this, i] { btnJahr_Click(i); });
+    }
+    txt_Jahr = place(new QLineEdit(Frame2), "txt_Jahr", 60, 60, 46, 19);
+    txt_Jahr->setAlignment(Qt::AlignCenter);
+    Frame4 = place(new QFrame(Frame2), "Frame4", 168, 0, 1, 105);
+    Frame4->setFrameShape(QFrame::VLine);
+    Frame3 = place(new QFrame(Frame2), "Frame3", 40, 48, 425, 5);
+    Frame3->setFrameShape(QFrame::HLine);
+    Frame3->setFrameShadow(QFrame::Sunken);
+    Frame4->setFrameShadow(QFrame::Sunken);
+    lblAffvon =
+        place(label(Frame2, QStringLiteral("HAB-Datum von:"), true), "lblAffvon", 180, 61, 104, 16);
+    txtVon = place(new QLineEdit(Frame2), "txtVon", 283, 56, 71, 21);
+    lblAffbis = place(label(Frame2, QStringLiteral("bis:"), false), "lblAffbis", 358, 61, 26, 16);
+    txtBis = place(new QLineEdit(Frame2), "txtBis", 393, 56, 71, 21);
+    lblListenart =
+        place(label(Frame2, QStringLiteral("Listenart:"), true), "lblListenart", 218, 90, 53, 13);
+    cmbListenart = place(new QComboBox(Frame2), "cmbListenart", 282, 86, 183, 21);
+    cmbListenart->setEditable(true);
+    cmbListenart->setInsertPolicy(QComboBox::NoInsert);
+    // Only a choice from the list counts as a click; typing does not.
+    connect(cmbListenart, &QComboBox::activated, this, [this] { cmbListenart_Click(); });
+
+    lblAuftrag = place(new QLabel(QStringLiteral("Betrieb:"), this), "lblAuftrag", 4, 120, 69, 17);
+    lblAuftrag->setFont(boldFont(9.75));
+
+    ListView1 = place(new QTreeWidget(this), "ListView1", 4, 140, 475, 329);
+    ListView1->setColumnCount(0);
+    ListView1->setHeaderHidden(true); // no columns before the start-up adds them
+    ListView1->setRootIsDecorated(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setAllColumnsShowFocus(true);
+    ListView1->header()->setSectionsClickable(true);
+    ListView1->header()->setSortIndicatorShown(true);
+    ListView1->header()->setStretchLastSection(false);
+    connect(ListView1->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { ListView1_ColumnClick(column); });
+
+    Frame1 =
+        place(new QGroupBox(QStringLiteral("Statistikauswahl"), this), "Frame1", 8, 472, 473, 65);
+    chkKontrollliste = place(new QCheckBox(QStringLiteral("Kontrollliste"), Frame1),
+                             "chkKontrollliste", 8, 16, 141, 13);
+    chkNutzungsnachweisWO =
+        place(new QCheckBox(QStringLiteral("Nutzungsnachweis nach Waldorte"), Frame1),
+              "chkNutzungsnachweisWO", 168, 16, 241, 17);
+    chkNutzungsnachweisNA =
+        place(new QCheckBox(QStringLiteral("Nutzungsnachweis nach Nutzungsarten"), Frame1),
+              "chkNutzungsnachweisNA", 168, 40, 241, 17);
+
+    LbStatus = place(new QLabel(QStringLiteral("Bereit!"), this), "LbStatus", 8, 540, 289, 17);
+    B_OK = place(new QPushButton(QStringLiteral("OK"), this), "B_OK", 300, 540, 89, 21);
+    B_OK->setFont(boldFont(8.25));
+    B_OK->setDefault(true);
+    connect(B_OK, &QPushButton::clicked, this, [this] { B_OK_Click(); });
+    ButAbbrech =
+        place(new QPushButton(QStringLiteral("Abbrechen"), this), "ButAbbrech", 392, 540, 89, 21);
+    connect(ButAbbrech, &QPushButton::clicked, this, [this] { ButAbbrech_Click(); });
+    flbVorlagen = place(new QListWidget(this), "flbVorlagen", 0, 552, 81, 19);
+    flbVorlagen->setVisible(false);
+
+    for (QLineEdit* box : {txtVon, txtBis, txt_Jahr})
+        box->installEventFilter(this);
+    for (QLabel* widget : {Label1, lblAffvon, lblAffbis, lblListenart, lblAuftrag, LbStatus})
+        widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTabOrderChain();
+    B_OK->setFocus();
+}
+
+void F_Start::setTabOrderChain()
+{
+    QWidget* const order[] = {B_OK,
+                              ButAbbrech,
+                              flbVorlagen,
+                              ListView1,
+                              chkKontrollliste,
+                              btnJahr[3],
+                              btnJahr[2],
+                              btnJahr[1],
+                              btnJahr[0],
+                              txtVon,
+                              txtBis,
+                              txt_Jahr,
+                              chkNutzungsnachweisWO,
+                              chkNutzungsnachweisNA,
+                              cmbListenart};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void F_Start::centreOnScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    move(available.center() - QPoint(width() / 2, height() / 2));
+}
+
+} // namespace kl

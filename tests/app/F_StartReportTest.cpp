@@ -1,0 +1,144 @@
+#include "WindowFixture.h"
+
+#include "outside/workbook/Workbook.h"
+#include "reports/SpreadsheetApplication.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kl::MessageSink;
+using kl::test::WindowFixture;
+
+TEST(F_StartTemplates, TheNumberOfMatchesDecides)
+{
+    struct Case {
+        const char* what;
+        QStringList files;
+        QByteArray ini; // PathTemplates line; empty: the fixture's folder
+        QString vorlage;
+        int workbooks;
+        QStringList messages;
+        int choices;
+    };
+    const Case cases[] = {
+        {"one among others", {"Andere.xltx"}, "", "Kontrollliste.xltx", 1, {}, 0},
+        {"two", {"kontrollliste.XLT"}, "", "Kontrollliste.xltx", 1, {}, 1},
+        {"none",
+         {},
+         "PathTemplates=LEER\n",
+         "",
+         0,
+         {"Keine Exelvorlage (Kontrollliste.xlt) vorhanden!"},
+         0},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        for (const QString& name : c.files)
+            f.addTemplate(name);
+        if (!c.ini.isEmpty()) {
+            const QString empty = f.m_dir.filePath("leer");
+            QDir().mkpath(empty);
+            f.writeIni(QByteArray(c.ini).replace("LEER", empty.toUtf8()));
+        }
+        QStringList offered;
+        f.window->setTemplateChooser([&](const QStringList& names) -> std::optional<QString> {
+            offered = names;
+            return names.first();
+        });
+        ASSERT_TRUE(f.load()) << c.what;
+        EXPECT_EQ(f.window->strVorlage, c.vorlage) << c.what;
+        EXPECT_EQ(f.window->xlApp()->workbooksCount(), c.workbooks) << c.what;
+        EXPECT_EQ(f.messages.texts, c.messages) << c.what;
+        EXPECT_EQ(offered.isEmpty() ? 0 : 1, c.choices) << c.what;
+        if (c.choices) {
+            EXPECT_EQ(offered, (QStringList{"Kontrollliste.xltx", "kontrollliste.XLT"}));
+        }
+    }
+}
+
+TEST(F_StartTemplates, ClosingTheChooserKeepsTheEarlierChoice)
+{
+    WindowFixture f;
+    f.addTemplate("Kontrollliste.xlt");
+    f.window->setTemplateChooser([](const QStringList&) { return std::nullopt; });
+    f.window->strVorlage = "Kontrollliste.xlt";
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.window->strVorlage, "Kontrollliste.xlt");
+    EXPECT_EQ(f.window->xlApp()->workbooksCount(), 1);
+}
+
+TEST(F_StartReport, OkChecksTheListViewAndSelection)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.txt_Jahr->setText("1900");
+    w.FillListView();
+    w.B_OK->click();
+    EXPECT_EQ(f.messages.texts, QStringList{"Ungültige Daten."});
+    EXPECT_EQ(f.messages.icons, std::vector<MessageSink::Icon>{MessageSink::Icon::Warning});
+
+    f.messages.texts.clear();
+    w.btnJahr[0]->click();
+    ASSERT_GT(w.ListView1->topLevelItemCount(), 0);
+    w.B_OK->click(); // nothing selected: nothing happens
+    EXPECT_TRUE(f.messages.texts.isEmpty());
+    EXPECT_EQ(w.LbStatus->text(), "Bereit!");
+}
+
+TEST(F_StartReport, ARunThatNothingCanShowOffersToSave)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.cmbListenart->setEditText("Holzliste");
+    w.FillListView();
+    ASSERT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
+    w.ListView1->topLevelItem(0)->setSelected(true);
+    w.ListView1->topLevelItem(2)->setSelected(true);
+    const QString saved = f.m_dir.filePath("bericht.xlsx");
+    w.setSavePathAsker([&] { return saved; });
+    w.B_OK->click();
+    EXPECT_EQ(w.LbStatus->text(), "Fertig!");
+    EXPECT_EQ(f.messages.texts, QStringList{"Excel konnte nicht gestartet werden."});
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(w.xlApp()->workbooksCount(), 1);
+}
+
+TEST(F_StartReport, OkStartsTheSpreadsheetAgainWithoutAWorkbook)
+{
+    WindowFixture f;
+    const QString empty = f.m_dir.filePath("leer");
+    QDir().mkpath(empty);
+    f.writeIni("PathTemplates=" + empty.toUtf8() + "\n");
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.window->xlApp()->workbooksCount(), 0);
+    f.writeIni("PathTemplates=" + f.templateFolder().toUtf8() + "\n");
+    f.window->ListView1->topLevelItem(0)->setSelected(true);
+    f.window->setSavePathAsker([] { return QString(); });
+    f.window->B_OK->click();
+    EXPECT_EQ(f.window->xlApp()->workbooksCount(), 1);
+    EXPECT_EQ(f.window->LbStatus->text(), "Fertig!");
+}
+
+TEST(F_StartReport, AbbrechenClosesTheWindow)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    f.window->show();
+    f.window->ButAbbrech->click();
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_EQ(f.window->conDatabase(), nullptr);
+}
+
+} // namespace

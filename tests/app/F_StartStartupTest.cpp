@@ -1,0 +1,232 @@
+#include "WindowFixture.h"
+
+#include "reports/SpreadsheetApplication.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kl::test::WindowFixture;
+
+TEST(F_StartControls, EveryControlInItsPlace)
+{
+    WindowFixture f;
+    kl::F_Start& w = *f.window;
+    struct Control {
+        const char* name;
+        const char* parent;
+        QRect geometry;
+        QString caption;
+        bool bold;
+    };
+    const Control controls[] = {
+        {"Frame2", "F_Start", {4, 4, 477, 111}, "", false},
+        {"Label1", "Frame2", {4, 12, 52, 14}, "HHJahr:", true},
+        {"btnJahr(0)", "Frame2", {60, 12, 45, 17}, "2008", false},
+        {"btnJahr(1)", "Frame2", {112, 12, 45, 17}, "2000", false},
+        {"btnJahr(2)", "Frame2", {60, 32, 45, 17}, "2000", false},
+        {"btnJahr(3)", "Frame2", {112, 32, 45, 17}, "2000", false},
+        {"txt_Jahr", "Frame2", {60, 60, 46, 19}, "", false},
+        {"Frame4", "Frame2", {168, 0, 1, 105}, "", false},
+        {"Frame3", "Frame2", {40, 48, 425, 5}, "", false},
+        {"lblAffvon", "Frame2", {180, 61, 104, 16}, "HAB-Datum von:", true},
+        {"txtVon", "Frame2", {283, 56, 71, 21}, "", false},
+        {"lblAffbis", "Frame2", {358, 61, 26, 16}, "bis:", false},
+        {"txtBis", "Frame2", {393, 56, 71, 21}, "", false},
+        {"lblListenart", "Frame2", {218, 90, 53, 13}, "Listenart:", true},
+        {"cmbListenart", "Frame2", {282, 86, 183, 21}, "", false},
+        {"lblAuftrag", "F_Start", {4, 120, 69, 17}, "Betrieb:", true},
+        {"ListView1", "F_Start", {4, 140, 475, 329}, "", false},
+        {"Frame1", "F_Start", {8, 472, 473, 65}, "Statistikauswahl", false},
+        {"chkKontrollliste", "Frame1", {8, 16, 141, 13}, "Kontrollliste", false},
+        {"chkNutzungsnachweisWO",
+         "Frame1",
+         {168, 16, 241, 17},
+         "Nutzungsnachweis nach Waldorte",
+         false},
+        {"chkNutzungsnachweisNA",
+         "Frame1",
+         {168, 40, 241, 17},
+         "Nutzungsnachweis nach Nutzungsarten",
+         false},
+        {"LbStatus", "F_Start", {8, 540, 289, 17}, "Bereit!", false},
+        {"B_OK", "F_Start", {300, 540, 89, 21}, "OK", true},
+        {"ButAbbrech", "F_Start", {392, 540, 89, 21}, "Abbrechen", false},
+        {"flbVorlagen", "F_Start", {0, 552, 81, 19}, "", false},
+    };
+    for (const Control& c : controls) {
+        auto* widget = w.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->parentWidget()->objectName(), QString::fromLatin1(c.parent)) << c.name;
+        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(widget->isVisibleTo(&w), QByteArray(c.name) != "flbVorlagen") << c.name;
+        EXPECT_EQ(widget->font().bold(), c.bold) << c.name;
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            caption = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            caption = button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(widget))
+            caption = box->title();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            caption = edit->text();
+        EXPECT_EQ(caption, c.caption) << c.name;
+    }
+    EXPECT_EQ(w.lblAuftrag->font().pointSizeF(), 9.75);
+    EXPECT_EQ(w.B_OK->font().pointSizeF(), 8.25);
+    EXPECT_EQ(w.txt_Jahr->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_TRUE(w.B_OK->isDefault());
+    EXPECT_TRUE(w.cmbListenart->isEditable());
+    EXPECT_EQ(w.size(), QSize(484, 565));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(w.btnJahr[2]->objectName(), "btnJahr(2)");
+
+    // The tab order follows the Tab column; the hidden lister is passed over.
+    const QWidget* const order[] = {w.B_OK,
+                                    w.ButAbbrech,
+                                    w.ListView1,
+                                    w.chkKontrollliste,
+                                    w.btnJahr[3],
+                                    w.btnJahr[2],
+                                    w.btnJahr[1],
+                                    w.btnJahr[0],
+                                    w.txtVon,
+                                    w.txtBis,
+                                    w.txt_Jahr,
+                                    w.chkNutzungsnachweisWO,
+                                    w.chkNutzungsnachweisNA,
+                                    w.cmbListenart};
+    QWidget* next = w.B_OK;
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        do
+            next = next->nextInFocusChain();
+        while (next == w.flbVorlagen || next->focusPolicy() == Qt::NoFocus || next->focusProxy() ||
+               next->parentWidget() == w.cmbListenart || next->parentWidget() == w.ListView1 ||
+               next->parentWidget() == w.flbVorlagen);
+        EXPECT_EQ(next, order[i]) << i << ": " << next->objectName().toStdString();
+    }
+}
+
+TEST(F_StartLoad, OpensOnTheBudgetYearsLists)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    EXPECT_EQ(w.windowTitle(), "Tremsil-Kontrollliste V 1.0.0");
+    QStringList types;
+    for (int i = 0; i < w.cmbListenart->count(); ++i)
+        types << w.cmbListenart->itemText(i);
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (QStringList{"Brennholz", "Holzliste"}));
+    EXPECT_EQ(w.cmbListenart->currentText(), w.cmbListenart->itemText(0));
+    EXPECT_TRUE(w.cmbListenart->isVisibleTo(&w));
+
+    const QStringList captions{w.btnJahr[0]->text(), w.btnJahr[1]->text(), w.btnJahr[2]->text(),
+                               w.btnJahr[3]->text()};
+    EXPECT_EQ(captions, (QStringList{"2027", "2026", "2025", "2024"}));
+    EXPECT_EQ(w.txt_Jahr->text(), "2027");
+    EXPECT_EQ(w.listQueryCount(), 2); // the year button's query and one more
+    EXPECT_EQ(w.ListView1->headerItem()->text(0), "HAB");
+    EXPECT_EQ(w.ListView1->headerItem()->text(1), "Datum");
+    EXPECT_EQ(w.ListView1->headerItem()->text(2), "Mandant");
+    EXPECT_EQ(w.ListView1->columnWidth(0), 120);
+    EXPECT_EQ(w.ListView1->columnWidth(1), 67);
+    EXPECT_EQ(w.ListView1->columnWidth(2), 233);
+    if (w.cmbListenart->currentText() == "Holzliste") {
+        EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"})); // sorted by "HAB"
+        EXPECT_EQ(f.column(1), (QStringList{"20.11.2026 08:15:00", "05.10.2026", "01.12.2026"}));
+        EXPECT_EQ(f.column(2), (QStringList{"Forstamt", "HansMeier", "HansMeier"}));
+    }
+    EXPECT_EQ(w.strVorlage, "Kontrollliste.xltx");
+    ASSERT_NE(w.xlApp(), nullptr);
+    EXPECT_EQ(w.xlApp()->workbooksCount(), 1);
+    EXPECT_EQ(w.flbVorlagen->count(), 1);
+    EXPECT_TRUE(f.messages.texts.isEmpty()) << f.messages.texts.join('|').toStdString();
+}
+
+TEST(F_StartLoad, AFailedConnectionLeavesTheWindowOpenAndEmpty)
+{
+    WindowFixture f;
+    EXPECT_TRUE(f.load("Provider=SQLite;Data Source=" + f.m_dir.filePath("fehlt.db")));
+    kl::F_Start& w = *f.window;
+    ASSERT_EQ(f.messages.texts.size(), 1);
+    EXPECT_TRUE(f.messages.texts[0].startsWith("Die Verbindung zur Datenbank"));
+    EXPECT_EQ(w.cmbListenart->count(), 0);
+    EXPECT_EQ(w.btnJahr[0]->text(), "2008");
+    EXPECT_EQ(w.txt_Jahr->text(), "");
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(w.listQueryCount(), 0);
+    EXPECT_EQ(w.xlApp(), nullptr);
+}
+
+TEST(F_StartLoad, RefusedStartsCloseTheWindow)
+{
+    struct Case {
+        const char* what;
+        std::function<QString(WindowFixture&)> commandLine;
+        QString message;
+    };
+    const Case cases[] = {
+        {"level", [](WindowFixture& f) { return f.commandLine("sieben"); }, "sieben"},
+        {"relation", [](WindowFixture& f) { return f.commandLine("0", "x;drop"); }, "x;drop"},
+        {"configuration", [](WindowFixture& f) { return "|" + f.m_dir.filePath("fehlt.ini"); },
+         "Brisvane.ini konnte nicht geöffnet werden!"},
+        {"template folder unreadable",
+         [](WindowFixture& f) {
+             return f.database.connectionText() + "|" + f.m_dir.filePath("fehlt.ini");
+         },
+         "Brisvane.ini konnte nicht geöffnet werden!"},
+    };
+    for (const Case& c : cases) {
+        WindowFixture f;
+        EXPECT_FALSE(f.load(c.commandLine(f))) << c.what;
+        ASSERT_EQ(f.messages.texts.size(), 1) << c.what;
+        EXPECT_TRUE(f.messages.texts[0].contains(c.message)) << c.what;
+        EXPECT_EQ(f.window->listQueryCount(), 0) << c.what;
+        EXPECT_EQ(f.window->conDatabase(), nullptr) << c.what;
+    }
+}
+
+TEST(F_StartLoad, NoEnabledListTypeHidesTheBox)
+{
+    WindowFixture f("INSERT INTO listenart VALUES (1, 'Alt', 1);");
+    ASSERT_TRUE(f.load());
+    EXPECT_FALSE(f.window->cmbListenart->isVisibleTo(f.window.get()));
+    EXPECT_FALSE(f.window->lblListenart->isVisibleTo(f.window.get()));
+    EXPECT_EQ(f.window->cmbListenart->currentText(), "");
+    EXPECT_EQ(f.window->ListView1->topLevelItemCount(), 0);
+}
+
+TEST(F_StartUnload, ClosingRecordsThePositionAndReleasesEverything)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    f.window->move(100, 50);
+    f.window->close();
+    EXPECT_EQ(f.window->conDatabase(), nullptr);
+    EXPECT_EQ(f.window->xlApp(), nullptr);
+    QSettings settings(QStringLiteral("Drosmel_exe"), QStringLiteral("Drosmel_exe"));
+    const int dpi = f.window->logicalDpiX();
+    EXPECT_EQ(settings.value("FormPos/X").toString(), QString::number(100 * 1440 / dpi));
+    EXPECT_EQ(settings.value("FormPos/Y").toString(),
+              QString::number(50 * 1440 / f.window->logicalDpiY()));
+
+    WindowFixture atLeftEdge;
+    atLeftEdge.window->move(0, 80);
+    atLeftEdge.window->close();
+    QSettings again(QStringLiteral("Drosmel_exe"), QStringLiteral("Drosmel_exe"));
+    EXPECT_FALSE(again.contains("FormPos/X"));
+}
+
+} // namespace
