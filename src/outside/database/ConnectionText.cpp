@@ -228,6 +228,11 @@ ConnectionText ConnectionText::parse(const QString& text)
     if (provider && isSqlServerProvider(*provider)) {
         result.m_kind = Kind::Odbc;
         result.m_odbcText = freeTdsText(pairs);
+        bool ok = false;
+        const int timeout = valueOf(pairs, {u"connect timeout", u"connection timeout", u"timeout"})
+                                .value_or(QString())
+                                .toInt(&ok);
+        result.m_loginTimeoutSeconds = ok && timeout > 0 ? timeout : 0;
         return result;
     }
     if (!provider && (valueOf(pairs, {u"driver"}) || valueOf(pairs, {u"dsn"}))) {

@@ -23,6 +23,9 @@ public:
     QString sqliteFile() const { return m_sqliteFile; }
     // The text for the ODBC driver manager (Kind::Odbc), secrets included.
     QString odbcText() const { return m_odbcText; }
+    // The login timeout that an OLE DB text gives itself ("Connect Timeout"),
+    // 0 when it gives none.
+    int loginTimeoutSeconds() const { return m_loginTimeoutSeconds; }
     // The original text with every secret value replaced by "***".
     QString masked() const { return m_masked; }
     // A message (say, a driver's) with every secret value of this text
@@ -35,6 +38,7 @@ private:
     QString m_odbcText;
     QString m_masked;
     QStringList m_secrets;
+    int m_loginTimeoutSeconds = 0;
 };
 
 // The text with the values of secret keys (Password, PWD, and keys naming a

@@ -225,7 +225,9 @@ std::unique_ptr<Database> Database::open(const QString& connectionText, int logi
         if (impl->dialect == SqlDialect::Sqlite)
             impl->openSqlite();
         else
-            impl->openOdbc(loginTimeoutSeconds);
+            impl->openOdbc(impl->connection.loginTimeoutSeconds() > 0
+                               ? impl->connection.loginTimeoutSeconds()
+                               : loginTimeoutSeconds);
     } catch (...) {
         QSqlDatabase::removeDatabase(impl->connectionName);
         throw;

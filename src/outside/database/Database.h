@@ -17,7 +17,9 @@ public:
 
     // "Provider=SQLite;Data Source=FILE" opens FILE read-only (it must exist);
     // OLE DB texts for SQL Server are mapped to ODBC with the FreeTDS driver;
-    // ODBC texts (Driver= or DSN=) go to ODBC unchanged.
+    // ODBC texts (Driver= or DSN=) go to ODBC unchanged. A server that does
+    // not answer gives up after the login timeout; an OLE DB text's own
+    // "Connect Timeout" takes precedence over loginTimeoutSeconds.
     static std::unique_ptr<Database> open(const QString& connectionText,
                                           int loginTimeoutSeconds = kDefaultLoginTimeoutSeconds);
     ~Database();

@@ -70,6 +70,21 @@ TEST(ConnectionText, SqliteNamesItsFile)
     EXPECT_EQ(parsed.sqliteFile(), QStringLiteral("/tmp/a b/demo.sqlite"));
 }
 
+TEST(ConnectionText, OleDbTextMayGiveItsLoginTimeout)
+{
+    struct Case {
+        const char* text;
+        int seconds;
+    };
+    for (const Case& c : {Case{"Provider=SQLOLEDB;Data Source=s;Connect Timeout=30", 30},
+                          Case{"Provider=SQLOLEDB;Data Source=s;connection timeout = 5", 5},
+                          Case{"Provider=SQLOLEDB;Data Source=s;Connect Timeout=soon", 0},
+                          Case{"Provider=SQLOLEDB;Data Source=s", 0}}) {
+        EXPECT_EQ(ConnectionText::parse(QString::fromUtf8(c.text)).loginTimeoutSeconds(), c.seconds)
+            << c.text;
+    }
+}
+
 TEST(ConnectionText, OtherTextsAreErrorsWithMaskedText)
 {
     for (const char* text :

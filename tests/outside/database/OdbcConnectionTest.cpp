@@ -19,7 +19,7 @@ quint16 closedPort()
     return port;
 }
 
-void expectClearMaskedFailure(const QString& text, int timeoutSeconds)
+void expectClearMaskedFailure(const QString& text, int timeoutSeconds, int appliedSeconds)
 {
     QElapsedTimer timer;
     timer.start();
@@ -29,6 +29,8 @@ void expectClearMaskedFailure(const QString& text, int timeoutSeconds)
     } catch (const DatabaseError& e) {
         const QString message = e.message();
         EXPECT_TRUE(message.contains(QStringLiteral("Datenbankserver"))) << e.what();
+        EXPECT_TRUE(message.contains(QStringLiteral("Zeitlimit %1 s").arg(appliedSeconds)))
+            << e.what();
         EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1"))) << e.what();
         EXPECT_TRUE(message.contains(QStringLiteral("***"))) << e.what();
         EXPECT_FALSE(message.contains(QStringLiteral("Ge#heim9"))) << e.what();
@@ -42,10 +44,12 @@ TEST(OdbcConnection, ClosedPortFailsWithAClearMaskedMessage)
 {
     const quint16 port = closedPort();
     ASSERT_NE(port, 0);
+    // The text's own timeout takes precedence.
     expectClearMaskedFailure(QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;"
-                                            "Initial Catalog=Forst;User ID=leser;Password=Ge#heim9")
+                                            "Initial Catalog=Forst;User ID=leser;Password=Ge#heim9;"
+                                            "Connect Timeout=3")
                                  .arg(port),
-                             2);
+                             15, 3);
 }
 
 TEST(OdbcConnection, SilentServerGivesUpAfterTheLoginTimeout)
@@ -56,7 +60,7 @@ TEST(OdbcConnection, SilentServerGivesUpAfterTheLoginTimeout)
     expectClearMaskedFailure(QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1,%1;"
                                             "Initial Catalog=Forst;User ID=leser;Password=Ge#heim9")
                                  .arg(silent.serverPort()),
-                             2);
+                             2, 2);
 }
 
 } // namespace
