@@ -1,0 +1,111 @@
+#include "outside/workbook/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace kl {
+namespace {
+
+// Converts every sheet of the workbook to CSV with LibreOffice headless, one
+// conversion for the whole file; returns the CSV texts by sheet name. The
+// filter writes values unformatted and formulas computed.
+QMap<QString, QString> convertedSheets(const QString& workbook, const QStringList& sheets,
+                                       QString& errors)
+{
+    QTemporaryDir dir;
+    dir.setAutoRemove(true);
+    QProcess soffice;
+    soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  {QStringLiteral("-env:UserInstallation=") +
+                       QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
+                                  "false,false,-1"),
+                   QStringLiteral("--outdir"), dir.path(), workbook});
+    soffice.waitForFinished(120000);
+    errors = QString::fromLocal8Bit(soffice.readAllStandardError());
+    QMap<QString, QString> csv;
+    const QString base = QFileInfo(workbook).completeBaseName();
+    for (const QString& sheet : sheets) {
+        QFile f(dir.filePath(base + u'-' + sheet + QStringLiteral(".csv")));
+        if (f.open(QIODevice::ReadOnly))
+            csv.insert(sheet, QString::fromUtf8(f.readAll()));
+    }
+    return csv;
+}
+
+class LibreOfficeClientTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    }
+    const QStringList m_sheets{QStringLiteral("Kontrollliste"),
+                               QStringLiteral("NutzungsnachweisWO"),
+                               QStringLiteral("NutzungsnachweisNA")};
+};
+
+TEST_F(LibreOfficeClientTest, OpensTheDefaultTemplate)
+{
+    QTemporaryDir dir;
+    // LibreOffice goes by the content, whatever the extension says.
+    const QString copy = dir.filePath(QStringLiteral("Vorlage.xltx"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx"), copy));
+    QString errors;
+    const auto csv = convertedSheets(copy, m_sheets, errors);
+    ASSERT_EQ(csv.size(), 3) << errors.toStdString();
+    EXPECT_TRUE(csv[QStringLiteral("Kontrollliste")].startsWith(QStringLiteral("Kontrollliste")));
+    EXPECT_TRUE(csv[QStringLiteral("Kontrollliste")].contains(QStringLiteral("Los,Waldort")));
+    EXPECT_TRUE(csv[QStringLiteral("NutzungsnachweisWO")].contains(QStringLiteral("Fläche")));
+}
+
+TEST_F(LibreOfficeClientTest, ReadsAWrittenReportWithComputedSums)
+{
+    QTemporaryDir dir;
+    auto workbook = Workbook::fromTemplate(QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx"));
+    Worksheet& k = workbook->activate(QStringLiteral("Kontrollliste"));
+    k.merge(CellRange::parse(QStringLiteral("A1:F1")));
+    k.setValue(2, 1, QStringLiteral("Förster & Co"));
+    k.setValue(9, 1, 101.0);
+    k.setValue(9, 2, QStringLiteral("A/B\nC"));
+    k.setNumberFormat(CellRange::cell(9, 8), QStringLiteral("0.000"));
+    k.setValue(9, 8, 12.3456);
+    k.copyRows(7, 8, 22);
+    k.autoFitColumns();
+    Worksheet& wo = workbook->activate(QStringLiteral("NutzungsnachweisWO"));
+    wo.deleteRows(14, 800);
+    for (int r = 14; r <= 16; ++r) {
+        wo.setValue(r, 1, QStringLiteral("Ort %1").arg(r));
+        for (int c = 2; c <= 6; ++c)
+            wo.setValue(r, c, r * 10 + c);
+    }
+    wo.setNumberFormat(CellRange::parse(QStringLiteral("B17:F17")), QStringLiteral("0.000"));
+    wo.setValue(17, 1, QStringLiteral("Summe"));
+    for (int c = 2; c <= 6; ++c) {
+        const QString col = columnName(c);
+        wo.setValue(17, c, QStringLiteral("=SUM(%1%2:%1%3)").arg(col).arg(14).arg(16));
+    }
+    const QString file = dir.filePath(QStringLiteral("Bericht.xlsx"));
+    workbook->save(file);
+
+    QString errors;
+    const auto csv = convertedSheets(file, m_sheets, errors);
+    ASSERT_EQ(csv.size(), 3) << errors.toStdString();
+    const QString kl = csv[QStringLiteral("Kontrollliste")];
+    EXPECT_TRUE(kl.contains(QStringLiteral("Förster & Co"))) << kl.toStdString();
+    EXPECT_TRUE(kl.contains(QStringLiteral("101,\"A/B\nC\""))) << kl.toStdString();
+    EXPECT_TRUE(kl.contains(QStringLiteral("12.3456"))) << kl.toStdString();
+    // The heading rows 7 and 8, and their copy in rows 22 and 23.
+    EXPECT_EQ(kl.count(QStringLiteral("Los,Waldort")), 2) << kl.toStdString();
+    const QString wocsv = csv[QStringLiteral("NutzungsnachweisWO")];
+    EXPECT_TRUE(wocsv.contains(QStringLiteral("Summe,456,459,462,465,468"))) << wocsv.toStdString();
+}
+
+} // namespace
+} // namespace kl
