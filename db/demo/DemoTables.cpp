@@ -174,7 +174,9 @@ void DemoTables::writeLocations()
         "1", "2", "3", "4", "5", "7", "12", "Buchberg", "Hirschgraben", "Kreuzalm"};
     const int count = m_options.sized() ? 60 : 28;
     for (int id = 1; id <= count; ++id) {
-        const int levels = (id - 1) % 6 + 1;
+        // Mostly three or four levels; every depth from one to six occurs.
+        static const std::vector<int> depths{3, 4, 2, 3, 4, 5, 3, 1, 4, 6, 3, 2};
+        const int levels = depths[static_cast<std::size_t>(id - 1) % depths.size()];
         std::vector<Value> row{std::int64_t{id},
                                text(districts[static_cast<std::size_t>(id) % districts.size()])};
         const std::vector<std::string> parts{
@@ -355,6 +357,13 @@ void DemoTables::writeList(int serial, const ListType& type, int year, int numbe
             frei5 = date.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + " " +
                     twoDigits(m_random.between(7, 17)) + "." + twoDigits(m_random.between(0, 59)) +
                     ".00";
+        // Calamity wood and wood from non-timberland come as whole lots.
+        static const std::vector<std::string> calamities{"W", "K", "S"};
+        const int kaDraw = m_random.between(1, 100);
+        const Value ka = kaDraw <= 18   ? text(m_random.pick(calamities))
+                         : kaDraw <= 30 ? text("")
+                                        : Value(nullptr);
+        const bool nonTimberland = m_random.chance(7);
         static const std::vector<std::string> remarks{"Polter am Forstweg", "Abfuhr bis Ende April",
                                                       "Rückung durch Käufer", "Seilkranbringung",
                                                       "Käferholz, sofort abfahren"};
@@ -391,16 +400,7 @@ void DemoTables::writeList(int serial, const ListType& type, int year, int numbe
                 kubatur = std::round(*stk * m_random.number(0.35, 1.9, 3) * 1000) / 1000;
                 break;
             }
-            std::string hs = sortFor(m_random, dsart);
-            if (m_random.chance(7))
-                hs = "nh";
-            Value ka = nullptr;
-            const int kaDraw = m_random.between(1, 100);
-            static const std::vector<std::string> calamities{"W", "K", "S"};
-            if (kaDraw <= 18)
-                ka = text(m_random.pick(calamities));
-            else if (kaDraw <= 30)
-                ka = text("");
+            const std::string hs = nonTimberland ? "nh" : sortFor(m_random, dsart);
             const std::string grade = gradeFor(m_random, dsart);
             const std::int64_t log = m_nextLog++;
             m_logs.row({log,
