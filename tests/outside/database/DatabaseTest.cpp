@@ -138,7 +138,8 @@ TEST_F(DatabaseTest, BoundDatesCompareAsMidnightOfTheirDay)
 
 TEST_F(DatabaseTest, DateConversionFailsAsOnSqlServer)
 {
-    for (const char* bad : {"31.02.2026", "2026-01-05", "5/1/2026", "", "01.01.1899"}) {
+    for (const char* bad :
+         {"31.02.2026", "2026-01-05", "5/1/2026", "", "01.01.1899", "07.06.2079", "1.1.2026x"}) {
         SCOPED_TRACE(bad);
         try {
             run(QStringLiteral("select kl_date104(?) as d"), {QString::fromUtf8(bad)});
@@ -149,10 +150,24 @@ TEST_F(DatabaseTest, DateConversionFailsAsOnSqlServer)
                 << e.what();
         }
     }
-    RowSet rows = run(QStringLiteral("select kl_date104(?) as d, kl_date104(null) as n"),
-                      {QStringLiteral("29.02.2028")});
-    EXPECT_EQ(rows.field(QStringLiteral("d")).toString(), QStringLiteral("2028-02-29 00:00:00"));
-    EXPECT_TRUE(rows.field(QStringLiteral("n")).isNull());
+    RowSet nulls = run(QStringLiteral("select kl_date104(null) as n"));
+    EXPECT_TRUE(nulls.field(QStringLiteral("n")).isNull());
+}
+
+TEST_F(DatabaseTest, DateTextsConvertAsStyle104)
+{
+    struct Case {
+        const char* text;
+        const char* iso;
+    };
+    for (const Case& c :
+         {Case{"29.02.2028", "2028-02-29 00:00:00"}, Case{" 1.2.2026 ", "2026-02-01 00:00:00"},
+          // Two-digit years: 00 to 49 are this century, 50 to 99 the last.
+          Case{"31.12.49", "2049-12-31 00:00:00"}, Case{"01.01.50", "1950-01-01 00:00:00"},
+          Case{"06.06.2079", "2079-06-06 00:00:00"}}) {
+        RowSet rows = run(QStringLiteral("select kl_date104(?) as d"), {QString::fromUtf8(c.text)});
+        EXPECT_EQ(rows.field(QStringLiteral("d")).toString().toStdString(), c.iso) << c.text;
+    }
 }
 
 TEST_F(DatabaseTest, InvalidStatementGivesTheDriversDescription)
