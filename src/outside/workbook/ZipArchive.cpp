@@ -76,6 +76,18 @@ void ZipWriter::fail() const
     throw WorkbookError(m_failure);
 }
 
+namespace {
+
+// libzip deflates at its highest level by default, which triples the time of
+// a big sheet for a few per cent of size; the usual level 6 is what other
+// spreadsheet writers use.
+void useNormalCompression(zip_t* archive, zip_int64_t index)
+{
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+}
+
+} // namespace
+
 void ZipWriter::addBuffer(const QString& name, QByteArray content)
 {
     m_buffers.push_back(std::move(content));
@@ -84,11 +96,13 @@ void ZipWriter::addBuffer(const QString& name, QByteArray content)
         zip_source_buffer(m_zip, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
     if (!source)
         fail();
-    if (zip_file_add(m_zip, name.toUtf8().constData(), source,
-                     ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index =
+        zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
         zip_source_free(source);
         fail();
     }
+    useNormalCompression(m_zip, index);
 }
 
 void ZipWriter::addFile(const QString& name, const QString& filePath)
@@ -96,11 +110,13 @@ void ZipWriter::addFile(const QString& name, const QString& filePath)
     zip_source_t* source = zip_source_file(m_zip, QFile::encodeName(filePath).constData(), 0, -1);
     if (!source)
         fail();
-    if (zip_file_add(m_zip, name.toUtf8().constData(), source,
-                     ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+    const zip_int64_t index =
+        zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
         zip_source_free(source);
         fail();
     }
+    useNormalCompression(m_zip, index);
 }
 
 void ZipWriter::close()
