@@ -1,7 +1,8 @@
 #include "DemoDatabase.h"
 
+#include "DemoLists.h"
+#include "DemoReferences.h"
 #include "DemoSchema.h"
-#include "DemoTables.h"
 #include "SqliteFile.h"
 
 #include <algorithm>
@@ -25,7 +26,9 @@ void writeDemoDatabase(const std::string& path, const DemoOptions& options)
         file.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
         file.exec(kDemoSchemaSql);
         file.exec("BEGIN");
-        DemoTables(file, options).write();
+        Random random(0x4B4C2D44454D4Full);
+        const DemoReferences refs = writeReferenceTables(file, options, random);
+        DemoLists(file, options, random, refs).write();
         file.exec("COMMIT");
         // Statistics for the query planner, since the program only reads.
         file.exec("ANALYZE");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +13,15 @@ namespace kl::demo {
 
 // A value of a generated row: null, whole number, number or text.
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+inline Value text(const std::string& s)
+{
+    return s;
+}
+inline Value orNull(const std::optional<std::string>& s)
+{
+    return s ? Value(*s) : Value(nullptr);
+}
 
 // One SQLite file written by the generator. Failures throw
 // std::runtime_error with SQLite's message.
