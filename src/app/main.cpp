@@ -2,6 +2,24 @@
 #include "app/widgets/F_Start.h"
 
 #include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// KL_SCREENSHOT=FILE: the shown window is saved as an image and the program
+// ends; the documentation's picture is made this way.
+void scheduleScreenshot(kl::F_Start& window)
+{
+    const QString file = qEnvironmentVariable("KL_SCREENSHOT");
+    if (file.isEmpty())
+        return;
+    QTimer::singleShot(500, &window, [&window, file] {
+        window.grab().save(file);
+        window.close();
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,5 +32,6 @@ int main(int argc, char** argv)
     if (!window.load(arguments, &singleInstance))
         return 0;
     window.show();
+    scheduleScreenshot(window);
     return QApplication::exec();
 }

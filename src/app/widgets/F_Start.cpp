@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,9 @@ F_Start::F_Start(QWidget* parent)
 F_Start::~F_Start()
 {
     unload();
+    // The frames' own style goes with this object, before the frames do.
+    Frame1->setStyle(nullptr);
+    Frame2->setStyle(nullptr);
 }
 
 void F_Start::setSpreadsheetFactory(

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <QStyle>
 #include <array>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStyle;
 class QTreeWidget;
 
 namespace kl {
@@ -120,6 +122,7 @@ private:
     void focusBackTo(QLineEdit* box);
     std::optional<QString> chooseTemplate(const QStringList& names);
 
+    std::unique_ptr<QStyle> m_frameStyle;
     MessageSink* m_messages = this;
     StartupSettings m_settings;
     std::unique_ptr<Database> m_conDatabase;

@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTreeWidget>
 
 namespace kl {
@@ -46,6 +48,29 @@ QLabel* label(QWidget* parent, const QString& text, bool bold)
     if (bold)
         widget->setFont(boldFont(8.25));
     return widget;
+}
+
+// The desktop's sans-serif is wider than the type the layout was drawn for;
+// a caption that would be cut off takes the family's condensed form.
+void narrowWhereCut(QWidget* widget, int needed)
+{
+    if (needed <= widget->width())
+        return;
+    QFont font = widget->font();
+    font.setStretch(QFont::Condensed);
+    widget->setFont(font);
+}
+
+void narrowCutCaptions(QWidget* window)
+{
+    for (auto* label : window->findChildren<QLabel*>())
+        narrowWhereCut(label, label->sizeHint().width());
+    for (auto* check : window->findChildren<QCheckBox*>())
+        narrowWhereCut(check, check->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                                  check->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) +
+                                  check->fontMetrics().horizontalAdvance(check->text()));
+    for (auto* button : window->findChildren<QPushButton*>())
+        narrowWhereCut(button, button->fontMetrics().horizontalAdvance(button->text()) + 8);
 }
 
 } // namespace
@@ -128,6 +153,17 @@ void F_Start::createControls()
         box->installEventFilter(this);
     for (QLabel* widget : {Label1, lblAffvon, lblAffbis, lblListenart, lblAuftrag, LbStatus})
         widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The frames draw their captions on their border line.
+    m_frameStyle.reset(QStyleFactory::create(QStringLiteral("Windows")));
+    if (m_frameStyle) {
+        Frame1->setStyle(m_frameStyle.get());
+        Frame2->setStyle(m_frameStyle.get());
+    }
+    narrowCutCaptions(this);
+    // A list date must fit its column of 67 pixels.
+    narrowWhereCut(ListView1,
+                   ListView1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 475 -
+                       67 + 8);
     setTabOrderChain();
     B_OK->setFocus();
 }
