@@ -97,6 +97,19 @@ TEST_F(DatabaseTest, BindsParametersInOrderAndReusesTheStatement)
     }
 }
 
+TEST_F(DatabaseTest, CommentEndsAtItsLine)
+{
+    SqlStatement statement;
+    statement.line(QStringLiteral("select liste from logs --order by id_log "))
+        .line(QStringLiteral("where liste = ?"))
+        .bind(QStringLiteral("2026-0002"));
+    RowSet rows = db->execute(statement);
+    ASSERT_FALSE(rows.eof());
+    EXPECT_EQ(rows.field(QStringLiteral("liste")).toString(), QStringLiteral("2026-0002"));
+    rows.moveNext();
+    EXPECT_TRUE(rows.eof());
+}
+
 TEST_F(DatabaseTest, TextsCompareWithoutLetterCase)
 {
     RowSet rows = run(QStringLiteral("select listenart from listenart where text = ?"),
