@@ -12,7 +12,7 @@ using test::SqliteFixture;
 
 // Invoices: A3 of K1 (AR-1, AR-2) and K3 (AR-3), A2 of K2 (AR-9) and K4
 // (AR-8); AR-7 is no advance payment; AR-X belongs to a customer id that
-// looks like a buyers text.
+// looks like a buyers text, AR-E to an empty customer id.
 const QString kParties = QStringLiteral(R"sql(
 INSERT INTO listenart VALUES (1, 'Holzliste', 0);
 INSERT INTO personal (id_personal, vorname, name) VALUES
@@ -21,16 +21,16 @@ INSERT INTO BUCHNR VALUES (1, 'Abschlagszahlung'), (2, 'Schlussrechnung');
 INSERT INTO HEADERRECH VALUES
   (1, 'AR-1', 'A3', 100, 1), (2, 'AR-2', 'A3', 50, 1), (3, 'AR-3', 'A3', 10, 1),
   (4, 'AR-9', 'A2', 20, 1), (5, 'AR-8', 'A2', 30, 1), (6, 'AR-7', 'A3', 30, 2),
-  (7, 'AR-X', 'A3', 5, 1);
+  (7, 'AR-X', 'A3', 5, 1), (8, 'AR-E', 'A3', 5, 1);
 INSERT INTO NN_POSITIONEN (id, NN_NAME, VER_TYPE, mas, KUNDE_ID, WILDURS) VALUES
   (1, 'AR-1', 'A3', 1, 'K1', NULL), (2, 'AR-2', 'A3', 1, 'K1', NULL),
   (3, 'AR-3', 'A3', 1, 'K3', NULL), (4, 'AR-9', 'A2', 1, 'K2', NULL),
   (5, 'AR-8', 'A2', 1, 'K4', NULL), (6, 'AR-7', 'A3', 1, 'K1', NULL),
-  (7, 'AR-X', 'A3', 1, 'Bernd Käufer', NULL),
+  (7, 'AR-X', 'A3', 1, 'Bernd Käufer', NULL), (8, 'AR-E', 'A3', 1, '', NULL),
   (10, 'W', 'W', 0, NULL, 'AR-1'), (11, 'W', 'W', 0, NULL, 'AR-2'),
   (12, 'W', 'W', 0, NULL, 'AR-3'), (13, 'W', 'W', 0, NULL, 'AR-9'),
   (14, 'W', 'W', 0, NULL, 'AR-8'), (15, 'W', 'W', 0, NULL, 'AR-7'),
-  (16, 'W', 'W', 0, NULL, 'AR-X');
+  (16, 'W', 'W', 0, NULL, 'AR-X'), (17, 'W', 'W', 0, NULL, 'AR-E');
 INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, kubatur, frei5, zustext5)
 VALUES
   -- lot 1: two buyers, two owner rows (they differ in zustext5)
