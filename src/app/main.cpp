@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     kl::SingleInstance singleInstance;
     kl::F_Start window;
     if (!window.load(arguments, &singleInstance))
-        return 0;
+        return window.endedAsSecondInstance() ? 0 : 1;
     window.show();
     scheduleScreenshot(window);
     return QApplication::exec();

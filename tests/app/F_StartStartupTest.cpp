@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "Version.h"
 #include "reports/SpreadsheetApplication.h"
 
 #include <QCheckBox>
@@ -90,7 +91,7 @@ TEST(F_StartControls, EveryControlInItsPlace)
     EXPECT_EQ(w.size(), QSize(484, 565));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(w.btnJahr[2]->objectName(), "btnJahr(2)");
+    EXPECT_EQ(w.focusWidget(), w.B_OK);
 
     // The tab order follows the Tab column; the hidden lister is passed over.
     const QWidget* const order[] = {w.B_OK,
@@ -123,7 +124,10 @@ TEST(F_StartLoad, OpensOnTheBudgetYearsLists)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    EXPECT_EQ(w.windowTitle(), "Tremsil-Kontrollliste V 1.0.0");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Tremsil-Kontrollliste V %1.%2.%3")
+                                   .arg(kl::kVersionMajor)
+                                   .arg(kl::kVersionMinor)
+                                   .arg(kl::kVersionPatch));
     QStringList types;
     for (int i = 0; i < w.cmbListenart->count(); ++i)
         types << w.cmbListenart->itemText(i);

@@ -103,6 +103,7 @@ bool F_Start::load(const QStringList& arguments, SingleInstance* singleInstance)
     setWindowTitle(windowTitleText());
     m_settings = StartupSettings{};
     if (singleInstance && !singleInstance->claim()) {
+        m_secondInstance = true;
         closeWindow();
         return false;
     }

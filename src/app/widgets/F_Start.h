@@ -41,6 +41,9 @@ public:
     // instance, an unreadable configuration file, a refused setting); the
     // window is then not to be shown.
     bool load(const QStringList& arguments, SingleInstance* singleInstance = nullptr);
+    // After a false load(): true when another instance was running, which
+    // is a normal end; false for a refused or broken start.
+    bool endedAsSecondInstance() const { return m_secondInstance; }
     // The Unload handler; runs once, from the first close.
     void unload();
 
@@ -137,6 +140,7 @@ private:
     bool m_sorted = true;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_unloaded = false;
+    bool m_secondInstance = false;
     bool m_closing = false;
     bool m_restoringFocus = false;
 };
