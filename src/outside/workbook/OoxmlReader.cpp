@@ -190,8 +190,12 @@ void PackageReader::read()
     }
 
     std::vector<CellStyle> styles;
-    if (!stylesPart.isEmpty() && m_zip.contains(stylesPart))
-        styles = readStyles(part(stylesPart), m_workbook);
+    if (!stylesPart.isEmpty() && m_zip.contains(stylesPart)) {
+        bool ok = false;
+        styles = readStyles(part(stylesPart), m_workbook, ok);
+        if (!ok)
+            fail();
+    }
     if (!styles.empty())
         m_workbook.defaultStyle = styles.front();
     else

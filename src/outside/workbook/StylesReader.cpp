@@ -131,15 +131,16 @@ BorderXml readBorder(XmlScanner& x)
 
 } // namespace
 
-std::vector<CellStyle> readStyles(const QString& stylesXml, Workbook::Data& workbook)
+std::vector<CellStyle> readStyles(const QString& stylesXml, Workbook::Data& workbook, bool& ok)
 {
+    ok = false;
     XmlScanner x(stylesXml);
     QHash<int, QString> numberFormats;
     std::vector<FontStyle> fonts;
     std::vector<QString> fills;
     std::vector<BorderXml> borders;
     std::vector<CellStyle> styles;
-    if (!x.nextChild())
+    if (!x.nextChild() || x.name() != u"styleSheet")
         return {};
     workbook.stylesNamespaces = x.rootAttributes();
     while (x.nextChild()) {
@@ -208,6 +209,7 @@ std::vector<CellStyle> readStyles(const QString& stylesXml, Workbook::Data& work
             x.skip();
         }
     }
+    ok = !x.failed();
     return styles;
 }
 

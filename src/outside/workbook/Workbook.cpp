@@ -56,9 +56,24 @@ void Workbook::Data::rowsDeleted(const QString& sheet, int firstRow, int lastRow
     }
 }
 
-Workbook::Workbook() : m_data(std::make_unique<Data>()) {}
+namespace {
+int g_openWorkbooks = 0; // the program runs on one thread
+} // namespace
 
-Workbook::~Workbook() = default;
+Workbook::Workbook() : m_data(std::make_unique<Data>())
+{
+    ++g_openWorkbooks;
+}
+
+Workbook::~Workbook()
+{
+    --g_openWorkbooks;
+}
+
+int Workbook::openCount()
+{
+    return g_openWorkbooks;
+}
 
 std::unique_ptr<Workbook> Workbook::fromTemplate(const QString& templatePath)
 {

@@ -26,6 +26,9 @@ public:
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
 
+    // Workbooks.Count: the workbooks of this process that are open (alive).
+    static int openCount();
+
     QStringList worksheetNames() const;
     // nullptr when the workbook has no such sheet.
     Worksheet* findWorksheet(const QString& name);

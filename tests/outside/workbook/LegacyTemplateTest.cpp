@@ -1,5 +1,6 @@
 #include "outside/workbook/LegacyTemplateConverter.h"
 #include "outside/workbook/Workbook.h"
+#include "outside/workbook/WorkbookError.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,27 @@ TEST(LegacyTemplateTest, ABinaryTemplateIsConvertedAndRead)
     EXPECT_EQ(workbook->findWorksheet(QStringLiteral("Kontrollliste"))->value(7, 1).toString(),
               QStringLiteral("Los"));
     EXPECT_FALSE(isLegacyWorkbook(QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx")));
+}
+
+TEST(LegacyTemplateTest, WithoutLibreOfficeTheMessageSaysWhatToDo)
+{
+    QTemporaryDir dir;
+    const QString legacy = dir.filePath(QStringLiteral("Kontrollliste.xlt"));
+    QFile file(legacy);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+    file.close();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path())); // no soffice to be found
+    try {
+        Workbook::fromTemplate(legacy);
+        ADD_FAILURE() << "no error";
+    } catch (const WorkbookError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("„Kontrollliste.xlt“")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("LibreOffice")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral(".xltx")));
+    }
+    qputenv("PATH", path);
 }
 
 } // namespace

@@ -187,5 +187,15 @@ TEST(RoundTripTest, SheetNamesKeepTheFormatsRules)
     EXPECT_EQ(workbook->activeSheet().name(), QStringLiteral("B"));
 }
 
+TEST(WorkbookTest, OpenWorkbooksAreCounted)
+{
+    const int before = Workbook::openCount();
+    auto first = Workbook::createEmpty({QStringLiteral("A")});
+    auto second = Workbook::createEmpty({QStringLiteral("A")});
+    EXPECT_EQ(Workbook::openCount(), before + 2);
+    second.reset();
+    EXPECT_EQ(Workbook::openCount(), before + 1);
+}
+
 } // namespace
 } // namespace kl
