@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -164,6 +165,20 @@ TEST(F_StartListView, AHeaderClickSortsAndTogglesTheOrder)
     }
     w.FillListView(); // a refill keeps the order
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
+
+    // A real click: the header's own flip of its indicator does not change the rule.
+    w.show();
+    QHeaderView* header = w.ListView1->header();
+    const QPoint middle(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
+                        header->height() / 2);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, middle, header->viewport()->mapToGlobal(middle), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &event);
+    }
+    EXPECT_EQ(w.listSortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(f.column(0), (QStringList{"C1", "B7", "A2"}));
 }
 
 void press(QWidget* target, int key, const QString& text,
