@@ -123,7 +123,8 @@ std::string PackageWriter::workbookXml() const
             " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
     xml += ns.toStdString() + ">";
     QString before = m_data.workbookXmlBeforeSheets;
-    static const QRegularExpression activeTab(QStringLiteral("activeTab=\"\\d+\""));
+    static const QRegularExpression activeTab(
+        QStringLiteral("activeTab\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
     const QString tab = QStringLiteral("activeTab=\"%1\"").arg(m_data.active);
     if (before.contains(activeTab))
         before.replace(activeTab, tab);

@@ -60,7 +60,8 @@ QString sheetViews(const Worksheet::Data& sheet, bool active)
     QString views = sheet.xmlBeforeColumns;
     if (!views.contains(QLatin1String("<sheetViews")))
         views.prepend(QStringLiteral("<sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"));
-    static const QRegularExpression selected(QStringLiteral(" tabSelected=\"(1|true)\""));
+    static const QRegularExpression selected(
+        QStringLiteral("\\s+tabSelected\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
     views.remove(selected);
     static const QRegularExpression view(QStringLiteral("<sheetView(?=[\\s/>])"));
     const auto first = view.match(views);

@@ -63,7 +63,9 @@ void Worksheet::setValue(int row, int column, const QVariant& value)
     checkCell(row, column);
     Data& d = *m_data;
     Cell* existing = d.find(row, column);
-    if (value.isNull() || !value.isValid()) {
+    // An empty text empties the cell, as it does in the spreadsheet.
+    const bool emptyText = value.typeId() == QMetaType::QString && value.toString().isEmpty();
+    if (value.isNull() || !value.isValid() || emptyText) {
         if (existing) {
             if (existing->kind == CellKind::Formula)
                 --d.formulaCount;

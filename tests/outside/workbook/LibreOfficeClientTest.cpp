@@ -1,4 +1,5 @@
 #include "outside/workbook/Workbook.h"
+#include "outside/workbook/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace kl {
@@ -14,6 +16,20 @@ namespace {
 // Converts every sheet of the workbook to CSV with LibreOffice headless, one
 // conversion for the whole file; returns the CSV texts by sheet name. The
 // filter writes values unformatted and formulas computed.
+// Runs LibreOffice headless on a file; the result lands in `outDir`.
+QString runConversion(const QString& workbook, const QString& filter, const QString& outDir)
+{
+    QTemporaryDir profile;
+    QProcess soffice;
+    soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                  {QStringLiteral("-env:UserInstallation=") +
+                       QUrl::fromLocalFile(profile.filePath(QStringLiteral("p"))).toString(),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
+                   QStringLiteral("--outdir"), outDir, workbook});
+    soffice.waitForFinished(120000);
+    return QString::fromLocal8Bit(soffice.readAllStandardError());
+}
+
 QMap<QString, QString> convertedSheets(const QString& workbook, const QStringList& sheets,
                                        QString& errors)
 {
@@ -37,6 +53,19 @@ QMap<QString, QString> convertedSheets(const QString& workbook, const QStringLis
             csv.insert(sheet, QString::fromUtf8(f.readAll()));
     }
     return csv;
+}
+
+// Every part of the package is well-formed XML.
+void expectWellFormed(const QString& file)
+{
+    const ZipReader zip(file, QStringLiteral("unlesbar"));
+    for (const QString& name : zip.names()) {
+        QXmlStreamReader xml(zip.read(name));
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError())
+            << name.toStdString() << ": " << xml.errorString().toStdString();
+    }
 }
 
 class LibreOfficeClientTest : public testing::Test {
@@ -93,6 +122,7 @@ TEST_F(LibreOfficeClientTest, ReadsAWrittenReportWithComputedSums)
     }
     const QString file = dir.filePath(QStringLiteral("Bericht.xlsx"));
     workbook->save(file);
+    expectWellFormed(file);
 
     QString errors;
     const auto csv = convertedSheets(file, m_sheets, errors);
@@ -105,6 +135,37 @@ TEST_F(LibreOfficeClientTest, ReadsAWrittenReportWithComputedSums)
     EXPECT_EQ(kl.count(QStringLiteral("Los,Waldort")), 2) << kl.toStdString();
     const QString wocsv = csv[QStringLiteral("NutzungsnachweisWO")];
     EXPECT_TRUE(wocsv.contains(QStringLiteral("Summe,456,459,462,465,468"))) << wocsv.toStdString();
+}
+
+TEST_F(LibreOfficeClientTest, AFileLibreOfficeWroteKeepsItsSettingsThroughTheEngine)
+{
+    QTemporaryDir dir;
+    runConversion(QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx"), QStringLiteral("xlsx"),
+                  dir.path());
+    const QString saved = dir.filePath(QStringLiteral("Kontrollliste.xlsx"));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    auto workbook = Workbook::fromTemplate(saved);
+    // LibreOffice marks the other sheets' views tabSelected="false": the
+    // active sheet changes all the same, and no view gets the flag twice.
+    Worksheet& wo = workbook->activate(QStringLiteral("NutzungsnachweisWO"));
+    wo.setValue(14, 1, QStringLiteral("Ort"));
+    wo.setValue(14, 2, 2.5);
+    wo.setValue(15, 2, QStringLiteral("=SUM(B14:B14)"));
+    workbook->findWorksheet(QStringLiteral("Kontrollliste"))->deleteRows(9, 800);
+    const QString file = dir.filePath(QStringLiteral("Bericht.xlsx"));
+    workbook->save(file);
+    expectWellFormed(file);
+    const ZipReader zip(file, QStringLiteral("unlesbar"));
+    for (const QString& sheet : zip.names().filter(QStringLiteral("worksheets/sheet"))) {
+        const QByteArray xml = zip.read(sheet);
+        EXPECT_TRUE(xml.contains("orientation=\"landscape\"")) << sheet.toStdString();
+        EXPECT_TRUE(xml.contains("fitToPage=\"")) << sheet.toStdString();
+    }
+    QString errors;
+    const auto csv = convertedSheets(file, m_sheets, errors);
+    ASSERT_EQ(csv.size(), 3) << errors.toStdString();
+    EXPECT_TRUE(csv[QStringLiteral("NutzungsnachweisWO")].contains(QStringLiteral("Ort,2.5")));
+    EXPECT_TRUE(csv[QStringLiteral("NutzungsnachweisWO")].contains(QStringLiteral("\n,2.5")));
 }
 
 } // namespace

@@ -22,6 +22,8 @@ TEST(WorksheetTest, ValuesAsTheSpreadsheetStoresThem)
     sheet.setValue(1, 5, QStringLiteral("Käufer\n123"));
     sheet.setValue(1, 6, QStringLiteral("x"));
     sheet.setValue(1, 6, QVariant());
+    sheet.setValue(1, 7, QStringLiteral("x"));
+    sheet.setValue(1, 7, QString());
     EXPECT_EQ(sheet.value(1, 1), QVariant(42.0));
     EXPECT_EQ(sheet.value(1, 2), QVariant(QStringLiteral("HAB: 101")));
     EXPECT_TRUE(sheet.isFormula(1, 3));
@@ -32,6 +34,7 @@ TEST(WorksheetTest, ValuesAsTheSpreadsheetStoresThem)
     EXPECT_TRUE(sheet.wrapText(1, 5));
     EXPECT_FALSE(sheet.wrapText(1, 2));
     EXPECT_TRUE(sheet.value(1, 6).isNull());
+    EXPECT_TRUE(sheet.value(1, 7).isNull());
     EXPECT_TRUE(sheet.value(9, 9).isNull());
 }
 
