@@ -13,6 +13,9 @@ namespace kl {
 
 namespace {
 
+// The spreadsheet takes formulas of up to 8,192 characters.
+constexpr qsizetype kMaxFormulaLength = 8192;
+
 // Days since 1899-12-30, the spreadsheet's date serial.
 double dateSerial(const QDateTime& dateTime)
 {
@@ -84,29 +87,35 @@ void Worksheet::setValue(int row, int column, const QVariant& value)
                                                               : QStringLiteral("dd.mm.yyyy"));
         return;
     }
-    Cell& cell = d.touch(row, column);
-    if (cell.kind == CellKind::Formula)
-        --d.formulaCount;
     if (isNumeric(value)) {
+        Cell& cell = d.touch(row, column);
+        if (cell.kind == CellKind::Formula)
+            --d.formulaCount;
         cell.kind = CellKind::Number;
         cell.number = value.toDouble();
         return;
     }
+    // A value beyond the format's limits is refused; the cell keeps what it had.
     const QString text = value.toString();
-    if (text.size() > xl::kMaxTextLength) {
-        cell.kind = CellKind::Empty;
+    const bool isFormulaText = text.size() > 1 && text.startsWith(u'=');
+    if (text.size() > xl::kMaxTextLength)
         throw WorkbookError(QStringLiteral("Der Text für Zelle %1 ist %2 Zeichen lang; das Format "
                                            "erlaubt höchstens %3.")
                                 .arg(CellRange::cell(row, column).address())
                                 .arg(text.size())
                                 .arg(xl::kMaxTextLength));
-    }
-    if (text.size() > 1 && text.startsWith(u'=')) {
-        cell.kind = CellKind::Formula;
+    if (isFormulaText && text.size() > kMaxFormulaLength)
+        throw WorkbookError(QStringLiteral("Die Formel für Zelle %1 ist %2 Zeichen lang; das "
+                                           "Format erlaubt höchstens %3.")
+                                .arg(CellRange::cell(row, column).address())
+                                .arg(text.size())
+                                .arg(kMaxFormulaLength));
+    Cell& cell = d.touch(row, column);
+    if (cell.kind == CellKind::Formula)
+        --d.formulaCount;
+    cell.kind = isFormulaText ? CellKind::Formula : CellKind::Text;
+    if (isFormulaText)
         ++d.formulaCount;
-    } else {
-        cell.kind = CellKind::Text;
-    }
     cell.text = d.internString(text);
     // Entering a text with line breaks turns wrapping on, as the spreadsheet does.
     if (cell.kind == CellKind::Text && text.contains(u'\n') && !d.styles.at(cell.style).wrap) {

@@ -44,7 +44,10 @@ TEST(WorksheetTest, TheFormatsLimitsAreErrors)
     EXPECT_THROW(sheet.setValue(1048577, 1, 1), WorkbookError);
     EXPECT_THROW(sheet.setValue(1, 16385, 1), WorkbookError);
     EXPECT_THROW(sheet.setValue(0, 1, 1), WorkbookError);
+    sheet.setValue(1, 1, QStringLiteral("bleibt"));
     EXPECT_THROW(sheet.setValue(1, 1, QString(32768, u'x')), WorkbookError);
+    EXPECT_THROW(sheet.setValue(1, 1, u'=' + QString(8192, u'1')), WorkbookError);
+    EXPECT_EQ(sheet.value(1, 1).toString(), QStringLiteral("bleibt"));
     EXPECT_NO_THROW(sheet.setValue(1048576, 16384, QString(32767, u'x')));
     try {
         sheet.setValue(1048577, 1, 1);
