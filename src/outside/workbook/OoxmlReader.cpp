@@ -184,6 +184,10 @@ void PackageReader::read()
             // Cell changes make the calculation chain stale; the spreadsheet
             // builds it again on load.
             regenerated << target;
+        } else if (r.type.endsWith(u"/vbaProject")) {
+            // A macro template's macros cannot go into an .xlsx: the
+            // spreadsheet would refuse the whole file.
+            regenerated << target << relationsPathOf(target);
         } else if (!r.type.endsWith(u"/worksheet")) {
             m_workbook.keptWorkbookRelations.push_back(r);
         }

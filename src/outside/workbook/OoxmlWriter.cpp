@@ -188,6 +188,8 @@ std::string PackageWriter::workbookRelations() const
 std::string PackageWriter::contentTypes() const
 {
     std::vector<std::pair<QString, QString>> defaults = m_data.defaults;
+    // Macros are never written (see the reader); neither is their type.
+    std::erase_if(defaults, [](const auto& d) { return d.second.contains(u"vbaProject"); });
     auto ensureDefault = [&](const QString& ext, const QString& type) {
         for (const auto& [e, t] : defaults)
             if (e.compare(ext, Qt::CaseInsensitive) == 0)

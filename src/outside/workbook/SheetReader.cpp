@@ -3,6 +3,7 @@
 #include "outside/workbook/FormulaReferences.h"
 #include "outside/workbook/XmlScanner.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 
@@ -119,6 +120,14 @@ void readCell(XmlScanner& x, int row, int column, const QStringList& sharedStrin
         if (!value.isEmpty()) {
             cell.kind = CellKind::Boolean;
             cell.number = value.toDouble();
+        }
+    } else if (type == u"d") {
+        // An ISO date, as some writers store dates: the serial of that day.
+        const QDateTime date = QDateTime::fromString(value, Qt::ISODate);
+        if (date.isValid()) {
+            cell.kind = CellKind::Number;
+            cell.number = QDate(1899, 12, 30).daysTo(date.date()) +
+                          date.time().msecsSinceStartOfDay() / 86400000.0;
         }
     } else if (type != u"e" && !value.isEmpty()) {
         bool ok = false;

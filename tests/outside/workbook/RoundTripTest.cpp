@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace kl {
 namespace {
@@ -105,6 +107,56 @@ TEST(RoundTripTest, TemplateChangedWrittenAndReadBackIsEqual)
     EXPECT_TRUE(
         styles.contains("<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
                         "<fill><patternFill patternType=\"gray125\"/></fill>"));
+}
+
+// The shipped template's parts, changed by `change`, packed as a new file.
+QString repackedTemplate(const QTemporaryDir& dir, const QString& name,
+                         const std::function<void(std::map<QString, QByteArray>&)>& change)
+{
+    const ZipReader source(shippedTemplate(), QStringLiteral("unlesbar"));
+    std::map<QString, QByteArray> parts;
+    for (const QString& entry : source.names())
+        parts[entry] = source.read(entry);
+    change(parts);
+    const QString path = dir.filePath(name);
+    ZipWriter zip(path, QStringLiteral("nicht schreibbar"));
+    for (const auto& [entry, content] : parts)
+        zip.addBuffer(entry, content);
+    zip.close();
+    return path;
+}
+
+TEST(RoundTripTest, AMacroTemplateBecomesAPlainWorkbook)
+{
+    QTemporaryDir dir;
+    const QString macro =
+        repackedTemplate(dir, QStringLiteral("Kontrollliste.xltm"), [](auto& parts) {
+            QByteArray& types = parts[QStringLiteral("[Content_Types].xml")];
+            types.replace("spreadsheetml.template.main+xml",
+                          "ms-excel.template.macroEnabled.main+xml");
+            types.replace("</Types>",
+                          "<Default Extension=\"bin\" "
+                          "ContentType=\"application/vnd.ms-office.vbaProject\"/></Types>");
+            parts[QStringLiteral("xl/_rels/workbook.xml.rels")].replace(
+                "</Relationships>",
+                "<Relationship Id=\"rId9\" Type=\"http://schemas.microsoft.com/office/2006/"
+                "relationships/vbaProject\" Target=\"vbaProject.bin\"/></Relationships>");
+            parts[QStringLiteral("xl/vbaProject.bin")] = QByteArray("Makros", 6);
+            // A cell stored as an ISO date, as some writers do.
+            parts[QStringLiteral("xl/worksheets/sheet1.xml")].replace(
+                "</sheetData>", "<row r=\"4\"><c r=\"B4\" t=\"d\"><v>2026-12-22T12:00:00</v></c>"
+                                "</row></sheetData>");
+        });
+    auto workbook = Workbook::fromTemplate(macro);
+    EXPECT_DOUBLE_EQ(workbook->activeSheet().value(4, 2).toDouble(), 46378.5);
+    const QString file = dir.filePath(QStringLiteral("Bericht.xlsx"));
+    workbook->save(file);
+    const ZipReader zip(file, QStringLiteral("unlesbar"));
+    EXPECT_FALSE(zip.contains(QStringLiteral("xl/vbaProject.bin")));
+    EXPECT_FALSE(zip.read(QStringLiteral("xl/_rels/workbook.xml.rels")).contains("vbaProject"));
+    EXPECT_TRUE(zip.read(QStringLiteral("[Content_Types].xml")).contains("sheet.main+xml"));
+    EXPECT_FALSE(zip.read(QStringLiteral("[Content_Types].xml")).contains("macroEnabled"));
+    EXPECT_FALSE(zip.read(QStringLiteral("[Content_Types].xml")).contains("vbaProject"));
 }
 
 TEST(RoundTripTest, TheTemplateFileIsNeverChanged)
