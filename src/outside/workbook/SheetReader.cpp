@@ -78,7 +78,7 @@ void readCell(XmlScanner& x, int row, int column, const QStringList& sharedStrin
         } else if (n == u"f") {
             const QString si = x.attribute(u"si");
             const bool isShared = x.attribute(u"t") == u"shared";
-            formula = x.text();
+            formula = decodedOoxmlText(x.text());
             hasFormula = true;
             if (isShared && !formula.isEmpty()) {
                 shared.insert(si, {formula, row, column});

@@ -68,6 +68,10 @@ void appendEscaped(std::string& out, QStringView text)
             case u'"':
                 out += "&quot;";
                 continue;
+            case u'\r':
+                // A bare carriage return would read back as a line feed.
+                appendHexEscape(out, u);
+                continue;
             case u'_':
                 // A text that looks like an escape is escaped itself, so that
                 // it reads back as written.

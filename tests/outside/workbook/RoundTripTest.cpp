@@ -70,6 +70,7 @@ TEST(RoundTripTest, TemplateChangedWrittenAndReadBackIsEqual)
     sheet.setValue(9, 1, 101.0);
     sheet.setValue(9, 2, QStringLiteral("A/B\nC/D"));
     sheet.setValue(9, 3, QStringLiteral("Steuer\x01zeichen _x0041_"));
+    sheet.setValue(9, 4, QStringLiteral("Zeile\r\nZeile \t "));
     sheet.setNumberFormat(CellRange::parse(QStringLiteral("F9:H9")), QStringLiteral("0.000"));
     sheet.setValue(9, 6, 1.5);
     sheet.setValue(10, 6, QStringLiteral("=SUM(F9:F9)"));
