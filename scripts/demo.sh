@@ -10,18 +10,20 @@ if [ $# -ne 1 ]; then
 fi
 build="$(cd "$1" && pwd)"
 database="$build/demo.sqlite"
-if [ ! -f "$database" ]; then
-    echo "demo: $database fehlt; erst bauen (make build)." >&2
-    exit 1
-fi
+demo_db="$build/kl-demo-db"
+[ -x "$demo_db" ] || demo_db="$build/db/kl-demo-db"
+# Made anew for today, so that its lists lie in the current budget years
+# even when the build is older than the last 1 October.
+"$demo_db" "$database"
 connection="Provider=SQLite;Data Source=$database"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec "$build/kontrollliste" "$connection"
+    # An empty template directory: the shipped template is used.
+    ini="$build/demo-brisvane.ini"
+    printf 'PathTemplates=\n' >"$ini"
+    exec "$build/kontrollliste" "$connection|$ini"
 fi
 
-demo_db="$build/kl-demo-db"
-[ -x "$demo_db" ] || demo_db="$build/db/kl-demo-db"
 "$demo_db" --summary "$database"
 echo
 
