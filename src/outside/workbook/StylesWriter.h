@@ -22,7 +22,7 @@ private:
     QHash<QString, int> m_index;
 };
 
-// The escaped XML of one border side (<left .../>), for tests of the writer.
+// The XML of one border side (<left .../>), escaped.
 std::string borderSideXml(const char* element, const BorderSide& side);
 
 } // namespace kl
