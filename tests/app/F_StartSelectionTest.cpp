@@ -212,6 +212,7 @@ TEST(F_StartDates, TheKeyFilterActsOnTypedKeys)
         {"12", 2, 0, Qt::Key_Slash, "/", Qt::NoModifier, "12"},
         {"12", 2, 0, Qt::Key_Backspace, "\b", Qt::NoModifier, "1"},
         {"12", 2, 0, Qt::Key_V, "\x16", Qt::ControlModifier, "12"},
+        {"12", 0, 0, Qt::Key_Delete, "\x7f", Qt::NoModifier, "2"}, // edits, types nothing
     };
     for (const Case& c : cases) {
         box->setText(c.text);
@@ -263,6 +264,21 @@ TEST(F_StartFocus, EnterMovesOnAndOnlyFocusMovesRunLostFocus)
     settle();
     EXPECT_EQ(f.messages.texts.size(), 1);
     EXPECT_EQ(w.listQueryCount(), before + 1); // txt_Jahr never lost the focus
+}
+
+TEST(F_StartFocus, TabMovesOnFromADateBox)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.show();
+    w.activateWindow();
+    w.txtVon->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForFocus(w.txtVon));
+    press(w.txtVon, Qt::Key_Tab, "\t");
+    EXPECT_EQ(QApplication::focusWidget(), w.txtBis);
+    press(w.txtBis, Qt::Key_Backtab, "\t", Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w.txtVon);
 }
 
 } // namespace

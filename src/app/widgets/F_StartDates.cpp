@@ -22,8 +22,13 @@ bool movesWithinWindow(const QFocusEvent* event)
 
 // The character code that a key press types, as the key filter sees it; 0
 // for keys that type nothing (arrows, Delete, function keys), which pass.
+// Tab moves the focus and Delete edits; both carry a control character as
+// their text, but neither is typing.
 int typedCode(const QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
+        event->key() == Qt::Key_Delete)
+        return 0;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return kEnter;
     if (event->key() == Qt::Key_Backspace)
