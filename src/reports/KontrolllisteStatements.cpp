@@ -27,7 +27,7 @@ SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const 
 SqlStatement codeValuesStatement(const QString& column, const LotFilter& lot)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select distinct ") + column + QLatin1Char(' '))
+    statement.line(QStringLiteral("select distinct ") + column)
         .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(lot.listType);
@@ -68,12 +68,12 @@ SqlStatement invoicesStatement(const QString& verType, const QString& kunde)
 SqlStatement clientIdsStatement(const QString& listType, const QString& listNumber)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select distinct personal.id_personal "))
+    statement.line(QStringLiteral("select distinct personal.id_personal"))
         .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
-        .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
-        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "))
+        .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal"))
+        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste"))
         .line(QStringLiteral("where logs.liste = ?"))
         .bind(listNumber);
     return statement;
@@ -92,8 +92,8 @@ SqlStatement lotsStatement(const QString& listType, const QString& listNumber)
 {
     SqlStatement statement;
     statement
-        .line(QStringLiteral("select distinct isnull(los,'<leer>') as los, dsart "),
-              QStringLiteral("select distinct ifnull(los,'<leer>') as los, dsart "))
+        .line(QStringLiteral("select distinct isnull(los,'<leer>') as los, dsart"),
+              QStringLiteral("select distinct ifnull(los,'<leer>') as los, dsart"))
         .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
@@ -109,17 +109,17 @@ SqlStatement locationStatement(const LotFilter& lot)
         .line(QStringLiteral("select distinct isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, "
                              "isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, "
                              "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, "
-                             "isnull('/' + wo6,'')as wo6 "),
+                             "isnull('/' + wo6,'')as wo6"),
               QStringLiteral("select distinct ifnull(los,'<leer>')as los, ifnull(wo1,'')as wo1, "
                              "ifnull('/' || wo2,'')as wo2, ifnull('/' || wo3,'')as wo3, "
                              "ifnull('/' || wo4,'')as wo4, ifnull('/' || wo5,'')as wo5, "
-                             "ifnull('/' || wo6,'')as wo6 "))
+                             "ifnull('/' || wo6,'')as wo6"))
         .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(lot.listType)
-        .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort "));
+        .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     lotCondition(statement, QStringLiteral("liste"), lot);
-    statement.line(QStringLiteral("group by los, wo1, wo2, wo3, wo4, wo5, wo6 "))
+    statement.line(QStringLiteral("group by los, wo1, wo2, wo3, wo4, wo5, wo6"))
         .line(QStringLiteral("order by los"));
     return statement;
 }
@@ -140,7 +140,7 @@ SqlStatement gklStatement(const LotFilter& lot)
 SqlStatement pieceCountStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select sum(stk) as stk "))
+    statement.line(QStringLiteral("select sum(stk) as stk"))
         .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(lot.listType);

@@ -24,11 +24,11 @@ std::vector<Golden> goldens()
     return {
         {"client ids",
          clientIdsStatement(QStringLiteral("Holzliste"), QStringLiteral("101")),
-         "select distinct personal.id_personal \r"
+         "select distinct personal.id_personal\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "inner join personal on logs.mandanten_id = personal.id_personal \r"
-         "left join listenkopf on logs.liste = listenkopf.liste \r"
+         "inner join personal on logs.mandanten_id = personal.id_personal\r"
+         "left join listenkopf on logs.liste = listenkopf.liste\r"
          "where logs.liste = ?",
          {QStringLiteral("Holzliste"), QStringLiteral("101")}},
         {"client personal",
@@ -38,7 +38,7 @@ std::vector<Golden> goldens()
          {5}},
         {"lots",
          lotsStatement(QStringLiteral("Holzliste"), QStringLiteral("101")),
-         "select distinct isnull(los,'<leer>') as los, dsart \r"
+         "select distinct isnull(los,'<leer>') as los, dsart\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where liste = ?",
@@ -46,37 +46,37 @@ std::vector<Golden> goldens()
         {"location", locationStatement(kLot),
          "select distinct isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, "
          "isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, isnull('/' + wo4,'')as wo4, "
-         "isnull('/' + wo5,'')as wo5, isnull('/' + wo6,'')as wo6 \r"
+         "isnull('/' + wo5,'')as wo5, isnull('/' + wo6,'')as wo6\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "left join waldort on logs.id_waldort = waldort.id_waldort \r"
+         "left join waldort on logs.id_waldort = waldort.id_waldort\r"
          "where liste = ? and isnull(los,'<leer>') = ? and dsart = ? \r"
-         "group by los, wo1, wo2, wo3, wo4, wo5, wo6 \r"
+         "group by los, wo1, wo2, wo3, wo4, wo5, wo6\r"
          "order by los",
          kLotValues},
         {"ha", haStatement(kLot),
-         "select distinct ha \r"
+         "select distinct ha\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where liste = ? and isnull(los,'<leer>') = ? and dsart = ? \r"
          "group by ha",
          kLotValues},
         {"hs", hsStatement(kLot),
-         "select distinct hs \r"
+         "select distinct hs\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where liste = ? and isnull(los,'<leer>') = ? and dsart = ? \r"
          "group by hs",
          kLotValues},
         {"gkl", gklStatement(kLot),
-         "select distinct gkl \r"
+         "select distinct gkl\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where liste = ? and isnull(los,'<leer>') = ? and dsart = ? \r"
          "group by gkl",
          kLotValues},
         {"piece count", pieceCountStatement(kLot),
-         "select sum(stk) as stk \r"
+         "select sum(stk) as stk\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where liste = ? and isnull(los,'<leer>') = ? and dsart = ? ",

@@ -182,6 +182,41 @@ TEST(KontrolllisteWriter, ListWithoutLotsOrClient)
     EXPECT_EQ(run.text(17, 1), QStringLiteral("HAB: 102"));
 }
 
+// A lot whose dsart is null matches no logs in its follow-up queries, not
+// even those of the same lot key with another dsart; its row still gets its
+// borders and empty texts.
+TEST(KontrolllisteWriter, LotWithNullDsartFindsNoLogs)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, id_waldort, ha, stk,
+                  kubatur) VALUES
+  (30, '400', 1, 1, '5', NULL, 1, 'FI', 4, 2.0),
+  (31, '400', 1, 1, '5', 0, 2, 'KI', 3, 1.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("400")});
+    Worksheet& sheet = run.sheet();
+    const int zero = rowWith(sheet, 9, 10, 1, 5.0);
+    ASSERT_GT(zero, 0);
+    const int null = zero == 9 ? 10 : 9;
+
+    EXPECT_TRUE(run.value(null, 1).isNull());
+    for (int column : {2, 3, 4, 5, 9, 12})
+        EXPECT_EQ(run.text(null, column), QString()) << column;
+    for (int column : {6, 7, 8})
+        EXPECT_TRUE(run.value(null, column).isNull()) << column;
+    EXPECT_EQ(run.value(null, 10), QVariant(0.0));
+    EXPECT_EQ(sheet.border(null, 1, xl::xlEdgeLeft).lineStyle, xl::xlContinuous);
+    EXPECT_EQ(sheet.border(null, 20, xl::xlEdgeRight).lineStyle, xl::xlContinuous);
+
+    // The dsart 0 lot: its own logs, the format on F and H but no values.
+    EXPECT_EQ(run.text(zero, 2), QStringLiteral("5\n"));
+    EXPECT_EQ(run.text(zero, 3), QStringLiteral("KI"));
+    EXPECT_EQ(run.text(zero, 9), QStringLiteral("3"));
+    EXPECT_TRUE(run.value(zero, 6).isNull());
+    EXPECT_EQ(sheet.numberFormat(zero, 6), QStringLiteral("0.000"));
+    EXPECT_EQ(run.value(13, 8), QVariant(0.0));
+}
+
 // A list number that holds a comma or an apostrophe is reported as itself.
 TEST(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)
 {
