@@ -1,6 +1,8 @@
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,6 +98,22 @@ TEST_F(IniFileTest, AnUnreadableFileGivesErrorAfterTheMessage)
               QStringLiteral("Error"));
     EXPECT_EQ(m_messages.texts,
               QStringList(2, QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!")));
+}
+
+// An empty path means the file beside the program, never one in the working
+// directory.
+TEST_F(IniFileTest, AnEmptyPathReadsTheFileBesideTheProgram)
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("brisvane.ini");
+    if (QFile::exists(beside))
+        GTEST_SKIP() << "a brisvane.ini lies beside the test program";
+    const QString before = QDir::currentPath();
+    write("SQLSERVER=arbeitsordner\n");
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const QString value = kl::GetIniValue(QStringLiteral("SQLSERVER"), QString(), m_messages);
+    QDir::setCurrent(before);
+    EXPECT_EQ(value, QStringLiteral("Error"));
+    EXPECT_EQ(m_messages.texts, QStringList{"Brisvane.ini konnte nicht geöffnet werden!"});
 }
 
 TEST_F(IniFileTest, TheFileIsReadAfreshForEveryKey)
