@@ -4,6 +4,7 @@
 #include "reports/ViewerLauncher.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -19,6 +20,12 @@ unsigned modeOf(const QString& path)
     if (::stat(path.toLocal8Bit().constData(), &status) != 0)
         return 0xFFFF;
     return status.st_mode & 0777;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Records what would be started; knows only the programs it is given.
@@ -93,6 +100,8 @@ TEST_F(SpreadsheetApplicationTest, WorkbookFromTemplateKeepsTheOldOneOnFailure)
 TEST_F(SpreadsheetApplicationTest, CalcOpensAPrivateCopyInAnInstanceOfItsOwn)
 {
     auto app = application({QStringLiteral("soffice"), QStringLiteral("xdg-open")});
+    const QByteArray templateBytes = contents(m_template);
+    ASSERT_FALSE(templateBytes.isEmpty());
     app->addWorkbook(m_template).activeSheet().setValue(3, 1, QStringLiteral("neu"));
     ASSERT_TRUE(app->show());
     ASSERT_EQ(m_launcher->tracked.size(), 1u);
@@ -120,6 +129,8 @@ TEST_F(SpreadsheetApplicationTest, CalcOpensAPrivateCopyInAnInstanceOfItsOwn)
     EXPECT_EQ(m_launcher->tracked.back().arguments.at(0), profileArgument);
 
     app->quit();
+    // The template is only read.
+    EXPECT_EQ(contents(m_template), templateBytes);
     EXPECT_GE(m_launcher->stops, 1);
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(profile));
