@@ -1,8 +1,10 @@
 #include "WindowFixture.h"
 
 #include "outside/workbook/Workbook.h"
+#include "outside/workbook/Worksheet.h"
 #include "reports/SpreadsheetApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -129,6 +131,75 @@ TEST(F_StartReport, OkStartsTheSpreadsheetAgainWithoutAWorkbook)
     f.window->B_OK->click();
     EXPECT_EQ(f.window->xlApp()->workbooksCount(), 1);
     EXPECT_EQ(f.window->LbStatus->text(), "Fertig!");
+}
+
+// The HAB texts of the "Kontrollliste" sheet, top to bottom.
+QStringList listHeaders(kl::F_Start& w)
+{
+    kl::Worksheet* sheet =
+        w.xlApp()->activeWorkbook()->findWorksheet(QStringLiteral("Kontrollliste"));
+    QStringList headers;
+    for (int row = 1; sheet && row <= sheet->lastUsedRow(); ++row) {
+        const QString text = sheet->value(row, 1).toString();
+        if (text.startsWith(QStringLiteral("HAB: ")))
+            headers.append(text);
+    }
+    return headers;
+}
+
+// The lists reach the writer in the order the rows are shown, also after a
+// sort by another order.
+TEST(F_StartReport, TheListsFollowTheShownRowOrder)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.cmbListenart->setEditText("Holzliste");
+    w.FillListView();
+    w.setSavePathAsker([] { return QString(); });
+    w.chkKontrollliste->setChecked(true);
+    ASSERT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
+    // Selected bottom first: the order of the rows counts, not of the clicks.
+    w.ListView1->topLevelItem(2)->setSelected(true);
+    w.ListView1->topLevelItem(0)->setSelected(true);
+    w.B_OK->click();
+    EXPECT_EQ(listHeaders(w), (QStringList{"HAB: A2", "HAB: C1"}));
+
+    w.ListView1->sortItems(0, Qt::DescendingOrder);
+    ASSERT_EQ(f.column(0), (QStringList{"C1", "B7", "A2"}));
+    w.B_OK->click(); // the same workbook, written again
+    EXPECT_EQ(listHeaders(w), (QStringList{"HAB: C1", "HAB: A2"}));
+    EXPECT_EQ(w.LbStatus->text(), "Fertig!");
+    EXPECT_EQ(w.xlApp()->workbooksCount(), 1);
+}
+
+// A template without one of the sheets breaks the run off with a message;
+// the pointer comes back, what was written stays and the window goes on.
+TEST(F_StartReport, AFailingWriterBreaksTheRunOff)
+{
+    WindowFixture f;
+    const QString path = QDir(f.templateFolder()).filePath("Kontrollliste.xltx");
+    ASSERT_TRUE(QFile::remove(path));
+    kl::Workbook::createEmpty({QStringLiteral("Kontrollliste")})->save(path);
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.cmbListenart->setEditText("Holzliste");
+    w.FillListView();
+    w.setSavePathAsker([] { return QString(); });
+    w.chkKontrollliste->setChecked(true);
+    w.chkNutzungsnachweisWO->setChecked(true);
+    w.ListView1->topLevelItem(1)->setSelected(true);
+    w.B_OK->click();
+
+    ASSERT_EQ(f.messages.texts.size(), 1);
+    EXPECT_TRUE(f.messages.texts.first().startsWith(
+        QStringLiteral("Der Bericht „NutzungsnachweisWO“ wurde abgebrochen: ")))
+        << f.messages.texts.first().toStdString();
+    EXPECT_EQ(f.messages.icons, std::vector<MessageSink::Icon>{MessageSink::Icon::Critical});
+    EXPECT_EQ(w.LbStatus->text(), "Abgebrochen: NutzungsnachweisWO");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(listHeaders(w), QStringList{"HAB: B7"});
+    EXPECT_NE(w.conDatabase(), nullptr);
 }
 
 TEST(F_StartReport, AbbrechenClosesTheWindow)
