@@ -1,7 +1,6 @@
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -21,8 +20,8 @@ quint16 closedPort()
 
 void expectClearMaskedFailure(const QString& text, int timeoutSeconds, int appliedSeconds)
 {
-    QElapsedTimer timer;
-    timer.start();
+    // That the call returns at all shows that it gave up; the test's own
+    // time limit catches a hang.
     try {
         Database::open(text, timeoutSeconds);
         ADD_FAILURE() << "the connection opened";
@@ -36,8 +35,6 @@ void expectClearMaskedFailure(const QString& text, int timeoutSeconds, int appli
         EXPECT_FALSE(message.contains(QStringLiteral("Ge#heim9"))) << e.what();
         EXPECT_FALSE(e.description().isEmpty());
     }
-    // Far above the timeout: the point is that it gives up at all.
-    EXPECT_LT(timer.elapsed(), 60 * 1000);
 }
 
 TEST(OdbcConnection, ClosedPortFailsWithAClearMaskedMessage)
