@@ -212,7 +212,8 @@ TEST(F_StartDates, TheKeyFilterActsOnTypedKeys)
         {"12", 2, 0, Qt::Key_Slash, "/", Qt::NoModifier, "12"},
         {"12", 2, 0, Qt::Key_Backspace, "\b", Qt::NoModifier, "1"},
         {"12", 2, 0, Qt::Key_V, "\x16", Qt::ControlModifier, "12"},
-        {"12", 0, 0, Qt::Key_Delete, "\x7f", Qt::NoModifier, "2"}, // edits, types nothing
+        {"12", 0, 0, Qt::Key_Delete, "\x7f", Qt::NoModifier, "2"},     // edits, types nothing
+        {"12", 2, 2, Qt::Key_Delete, "\x7f", Qt::ShiftModifier, "12"}, // cuts
     };
     for (const Case& c : cases) {
         box->setText(c.text);

@@ -23,11 +23,11 @@ bool movesWithinWindow(const QFocusEvent* event)
 // The character code that a key press types, as the key filter sees it; 0
 // for keys that type nothing (arrows, Delete, function keys), which pass.
 // Tab moves the focus and Delete edits; both carry a control character as
-// their text, but neither is typing.
+// their text, but neither is typing. Shift+Delete cuts, so the clipboard
+// keys are looked at before Delete.
 int typedCode(const QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab ||
-        event->key() == Qt::Key_Delete)
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
         return 0;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return kEnter;
@@ -39,6 +39,8 @@ int typedCode(const QKeyEvent* event)
         return 22;
     if (event->matches(QKeySequence::Cut))
         return 24;
+    if (event->key() == Qt::Key_Delete)
+        return 0;
     if ((event->modifiers() & Qt::ControlModifier) && event->key() >= Qt::Key_A &&
         event->key() <= Qt::Key_Z)
         return event->key() - Qt::Key_A + 1;
