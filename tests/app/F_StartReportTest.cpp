@@ -133,6 +133,28 @@ TEST(F_StartReport, OkStartsTheSpreadsheetAgainWithoutAWorkbook)
     EXPECT_EQ(f.window->LbStatus->text(), "Fertig!");
 }
 
+// Without a template workbook every OK looks for the template again, and a
+// ticked report is refused rather than written nowhere.
+TEST(F_StartReport, WithoutATemplateWorkbookNoReportIsWritten)
+{
+    WindowFixture f;
+    const QString empty = f.m_dir.filePath("leer");
+    QDir().mkpath(empty);
+    f.writeIni("PathTemplates=" + empty.toUtf8() + "\n");
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.chkKontrollliste->setChecked(true);
+    w.ListView1->topLevelItem(0)->setSelected(true);
+    w.B_OK->click();
+    ASSERT_EQ(f.messages.texts.size(), 3);
+    EXPECT_EQ(f.messages.texts.at(0), "Keine Exelvorlage (Kontrollliste.xlt) vorhanden!");
+    EXPECT_EQ(f.messages.texts.at(1), "Keine Exelvorlage (Kontrollliste.xlt) vorhanden!");
+    EXPECT_TRUE(f.messages.texts.at(2).contains("keine Arbeitsmappe"));
+    EXPECT_EQ(w.xlApp()->workbooksCount(), 0);
+    EXPECT_EQ(w.LbStatus->text(), "Bereit!");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 // The HAB texts of the "Kontrollliste" sheet, top to bottom.
 QStringList listHeaders(kl::F_Start& w)
 {
