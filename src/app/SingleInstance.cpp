@@ -1,10 +1,12 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kl {
@@ -25,6 +27,17 @@ bool askRunningInstance(const QString& name)
 
 } // namespace
 
+QString ownPrivateFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    ::mkdir(path.constData(), 0700); // an existing one is checked below
+    struct stat status {};
+    if (::lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        status.st_uid != ::getuid() || (status.st_mode & 077) != 0)
+        return QString();
+    return folder;
+}
+
 SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), m_name(name)
 {
 }
@@ -34,13 +47,23 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::defaultName()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Without a runtime folder the socket goes into a folder of the user's
+    // own under the shared temporary folder, where another user may have
+    // made it first.
     if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/tremsil-") + QString::number(getuid());
+        folder = ownPrivateFolder(QDir::tempPath() + QStringLiteral("/tremsil-") +
+                                  QString::number(getuid()));
+    if (folder.isEmpty())
+        return QString();
     return QDir(folder).filePath(QStringLiteral("tremsil-kontrollliste"));
 }
 
 bool SingleInstance::claim()
 {
+    // No safe place for the socket: this start runs, later ones are not refused.
+    if (m_name.isEmpty())
+        return true;
+
     // Two starts at the same moment must not both take the socket over.
     QLockFile lock(m_name + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);

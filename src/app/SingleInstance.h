@@ -16,7 +16,7 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // name: the socket's path; by default "tremsil-kontrollliste" in the
-    // user's runtime folder.
+    // user's runtime folder. An empty name refuses no start.
     explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -34,5 +34,9 @@ private:
     QString m_name;
     std::unique_ptr<QLocalServer> m_server;
 };
+
+// The folder, made owner-only if missing, when it is this user's own and no
+// one else may enter it; otherwise the empty text.
+QString ownPrivateFolder(const QString& folder);
 
 } // namespace kl

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -58,6 +59,29 @@ TEST(SingleInstance, ASocketLeftByACrashDoesNotBlock)
     }
     kl::SingleInstance next(name);
     EXPECT_TRUE(next.claim());
+}
+
+TEST(SingleInstance, TheSocketFolderMustBeTheUsersAlone)
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("neu"));
+    EXPECT_EQ(kl::ownPrivateFolder(made), made);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(kl::ownPrivateFolder(made), made); // found again as it was left
+
+    const QString open = dir.filePath(QStringLiteral("offen"));
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther));
+    const QString file = dir.filePath(QStringLiteral("datei"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString link = dir.filePath(QStringLiteral("verweis"));
+    ASSERT_TRUE(QFile::link(made, link));
+    for (const QString& refused : {open, file, link})
+        EXPECT_EQ(kl::ownPrivateFolder(refused), QString()) << refused.toStdString();
 }
 
 // Two real program runs: the second ends without a window and still records
