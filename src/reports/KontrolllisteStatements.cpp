@@ -11,14 +11,16 @@ const QString kFromListTypeJoin =
     QStringLiteral("From logs inner join listenart on listenart.listenart = logs.listenart"
                    " and listenart.text = ? ");
 
-// liste, lot key and dsart, in this order.
+// liste, lot key and dsart, in this order. An expression loses its column's
+// collation in SQLite, so lot keys would differ by letter case there, unlike
+// on SQL Server.
 SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const LotFilter& lot)
 {
     return statement
         .line(QStringLiteral("where ") + liste +
                   QStringLiteral(" = ? and isnull(los,'<leer>') = ? and dsart = ? "),
               QStringLiteral("where ") + liste +
-                  QStringLiteral(" = ? and ifnull(los,'<leer>') = ? and dsart = ? "))
+                  QStringLiteral(" = ? and ifnull(los,'<leer>') collate nocase = ? and dsart = ? "))
         .bind(lot.listNumber)
         .bind(lot.los)
         .bind(lot.dsart);
@@ -93,7 +95,7 @@ SqlStatement lotsStatement(const QString& listType, const QString& listNumber)
     SqlStatement statement;
     statement
         .line(QStringLiteral("select distinct isnull(los,'<leer>') as los, dsart"),
-              QStringLiteral("select distinct ifnull(los,'<leer>') as los, dsart"))
+              QStringLiteral("select distinct ifnull(los,'<leer>') collate nocase as los, dsart"))
         .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)

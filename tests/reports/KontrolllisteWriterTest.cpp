@@ -217,6 +217,21 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, id_waldort
     EXPECT_EQ(run.value(13, 8), QVariant(0.0));
 }
 
+// Lot keys compare without regard to letter case, as on SQL Server.
+TEST(KontrolllisteWriter, LotKeysThatDifferOnlyInCaseAreOneLot)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
+  (40, '500', 1, 1, '7a', 1, 2, 1.0), (41, '500', 1, 1, '7A', 1, 3, 2.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("500")});
+    EXPECT_EQ(run.value(9, 1), QVariant(7.0));
+    EXPECT_EQ(run.text(9, 9), QStringLiteral("5"));
+    EXPECT_EQ(run.value(9, 8), QVariant(3.0));
+    EXPECT_TRUE(run.value(10, 1).isNull());
+    EXPECT_EQ(run.text(11, 3), QStringLiteral("Summe "));
+}
+
 // A list number that holds a comma or an apostrophe is reported as itself.
 TEST(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)
 {
