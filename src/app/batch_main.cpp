@@ -175,6 +175,12 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
     options.printLists = parser.isSet(printLists);
     options.all = parser.isSet(all);
     options.lists = parser.values(list);
+    // An empty list number would make the run write nothing and still
+    // succeed.
+    for (const QString& number : options.lists) {
+        if (number.isEmpty())
+            throw usage(QStringLiteral("--list braucht eine Listennummer."));
+    }
     options.templatePath = parser.value(templateFile);
     options.output = parser.value(output);
 

@@ -87,6 +87,8 @@ TEST_F(BatchCommand, BadOptionsGiveUsageAndExitCode2)
         {QStringLiteral("--all"), QStringLiteral("--list"), QStringLiteral("101"),
          QStringLiteral("--output"), m_output},
         {QStringLiteral("--list"), QStringLiteral("101")},
+        {QStringLiteral("--list"), QStringLiteral("101"), QStringLiteral("--list"), QString(),
+         QStringLiteral("--output"), m_output},
         {QStringLiteral("--all"), QStringLiteral("--output"), m_output, QStringLiteral("--from"),
          QStringLiteral("31.02.2026")},
         {QStringLiteral("--all"), QStringLiteral("--output"), m_output, QStringLiteral("--reports"),
