@@ -1,4 +1,5 @@
 #include "app/StartupSettings.h"
+#include "app/IniFile.h"
 #include "app/MessageSink.h"
 
 #include <QFile>
@@ -119,6 +120,14 @@ TEST_F(ResolveStartupSettings, AnEmptyConnectionTextIsBuiltFromTheNamedFile)
 TEST_F(ResolveStartupSettings, AnUnreadableFileStopsAfterOneMessage)
 {
     EXPECT_FALSE(resolve(QStringLiteral("|") + m_dir.filePath(QStringLiteral("fehlt.ini"))));
+    EXPECT_EQ(m_messages.texts, QStringList{"Brisvane.ini konnte nicht geöffnet werden!"});
+}
+
+TEST_F(ResolveStartupSettings, NoCommandLineReadsTheFileBesideTheProgram)
+{
+    if (QFile::exists(kl::defaultIniPath()))
+        GTEST_SKIP() << "a brisvane.ini lies beside the test program";
+    EXPECT_FALSE(kl::resolveStartupSettings({}, m_messages));
     EXPECT_EQ(m_messages.texts, QStringList{"Brisvane.ini konnte nicht geöffnet werden!"});
 }
 
