@@ -282,4 +282,26 @@ TEST(F_StartFocus, TabMovesOnFromADateBox)
     EXPECT_EQ(QApplication::focusWidget(), w.txtVon);
 }
 
+// A typed list type stays as typed: no completion to an offered one.
+TEST(F_StartListType, TypedTextStaysAsTyped)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.show();
+    w.activateWindow();
+    w.cmbListenart->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForFocus(w.cmbListenart));
+    QLineEdit* edit = w.cmbListenart->lineEdit();
+    edit->clear();
+    const int before = w.listQueryCount();
+    for (const char c : QByteArray("holz"))
+        press(edit, Qt::Key_A + (c - 'a'), QString(QChar(c)));
+    settle();
+    EXPECT_EQ(w.cmbListenart->currentText(), "holz");
+    EXPECT_EQ(w.listQueryCount(), before);
+    w.txt_Jahr_LostFocus();
+    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+}
+
 } // namespace

@@ -107,6 +107,8 @@ void F_Start::createControls()
     cmbListenart = place(new QComboBox(Frame2), "cmbListenart", 282, 86, 183, 21);
     cmbListenart->setEditable(true);
     cmbListenart->setInsertPolicy(QComboBox::NoInsert);
+    // The typed text is used as typed; no completion to an offered text.
+    cmbListenart->setCompleter(nullptr);
     // Only a choice from the list counts as a click; typing does not.
     connect(cmbListenart, &QComboBox::activated, this, [this] { cmbListenart_Click(); });
 
