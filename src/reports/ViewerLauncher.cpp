@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kStartMilliseconds = 10000;
 constexpr int kEndMilliseconds = 5000;
+// A spreadsheet program that shows a document keeps running; one that ends
+// within this time could not show it (no display, a build without a user
+// interface, a crash at start).
+constexpr int kEarlyEndMilliseconds = 2500;
 
 void signalGroup(const QProcess& process, int signal)
 {
@@ -47,6 +51,8 @@ bool ViewerLauncher::startTracked(const QString& program, const QStringList& arg
     process->setChildProcessModifier([] { ::setpgid(0, 0); });
     process->start();
     if (!process->waitForStarted(kStartMilliseconds))
+        return false;
+    if (process->waitForFinished(kEarlyEndMilliseconds))
         return false;
     m_tracked.push_back(std::move(process));
     return true;

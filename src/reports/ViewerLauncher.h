@@ -21,7 +21,8 @@ public:
     // The program's full path on PATH, or the empty text.
     virtual QString findProgram(const QString& name) const;
     // A program that the launcher ends again in stopTracked(), with all the
-    // processes it started itself.
+    // processes it started itself. False also when it ends at once, so that
+    // the caller can try another way of showing the report.
     virtual bool startTracked(const QString& program, const QStringList& arguments);
     // A program left to itself.
     virtual bool startDetached(const QString& program, const QStringList& arguments);

@@ -53,11 +53,15 @@ TEST(ViewerLauncher, StopTrackedEndsTheStarterAndItsChildren)
         EXPECT_FALSE(running(pid)) << pid;
 }
 
-TEST(ViewerLauncher, ProgramThatCannotStart)
+TEST(ViewerLauncher, ProgramThatCannotStartOrEndsAtOnce)
 {
     ViewerLauncher launcher;
     EXPECT_TRUE(launcher.findProgram(QStringLiteral("kein-solches-programm-xyz")).isEmpty());
     EXPECT_FALSE(launcher.startTracked(QStringLiteral("/nicht/vorhanden"), {}));
+    // A spreadsheet program without a user interface aborts at start.
+    const QString sh = launcher.findProgram(QStringLiteral("sh"));
+    EXPECT_FALSE(launcher.startTracked(sh, {QStringLiteral("-c"), QStringLiteral("exit 134")}));
+    EXPECT_FALSE(launcher.startTracked(sh, {QStringLiteral("-c"), QStringLiteral("exit 0")}));
 }
 
 } // namespace
