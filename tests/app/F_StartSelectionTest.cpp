@@ -245,7 +245,16 @@ TEST(F_StartFocus, EnterMovesOnAndOnlyFocusMovesRunLostFocus)
     settle();
     EXPECT_EQ(w.txtVon->text(), "01.03.2026");
     EXPECT_EQ(w.listQueryCount(), before + 1);
-    EXPECT_TRUE(w.txtBis->hasSelectedText() || w.txtBis->text().isEmpty());
+
+    // Only txtBis selects its whole text on getting the focus, by the mouse too.
+    w.txtVon->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_FALSE(w.txtVon->hasSelectedText());
+    w.txtBis->setText("31.12.2026");
+    w.txtBis->setFocus(Qt::MouseFocusReason);
+    settle();
+    EXPECT_EQ(w.txtBis->selectedText(), "31.12.2026");
+    EXPECT_EQ(w.listQueryCount(), before + 1);
 
     // Another window taking the activation runs no LostFocus.
     w.txtBis->setText("1.1.");
