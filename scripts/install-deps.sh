@@ -9,7 +9,7 @@ packages=(
   libzip-dev libsqlite3-dev sqlite3
   unixodbc-dev tdsodbc
   googletest libgtest-dev libgmock-dev
-  libreoffice-calc-nogui fonts-dejavu-core
+  libreoffice-calc-nogui fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
   libxlsxwriter-dev
 )
 

@@ -217,6 +217,9 @@ bool readSheet(const QString& sheetXml, const QStringList& sharedStrings, Worksh
             const QString width = x.attribute(u"defaultColWidth");
             if (!width.isEmpty())
                 sheet.defaultColumnWidth = width.toDouble();
+            const double height = x.attribute(u"defaultRowHeight").toDouble();
+            if (height > 0)
+                sheet.defaultRowHeight = height;
             sheet.xmlBeforeColumns += x.raw();
         } else if (n == u"cols") {
             while (x.nextChild()) {

@@ -1,5 +1,6 @@
 #include "outside/workbook/SheetWriter.h"
 
+#include "outside/workbook/AutoRowHeight.h"
 #include "outside/workbook/XmlOut.h"
 
 #include <QRegularExpression>
@@ -87,6 +88,7 @@ bool writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles
         return index;
     };
     std::vector<int64_t> sst(sheet.strings.size(), -1);
+    AutoRowHeight autoHeight(sheet);
 
     int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
     for (const auto& [r, row] : sheet.rows) {
@@ -144,8 +146,13 @@ bool writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles
         if (row.isBlank())
             continue;
         out.raw("<row r=\"").integer(r);
-        if (row.customHeight && row.height > 0)
+        if (row.customHeight && row.height > 0) {
             out.raw("\" ht=\"").number(row.height).raw("\" customHeight=\"1");
+        } else if (!row.customHeight) {
+            const double height = autoHeight.of(r, row);
+            if (height > 0)
+                out.raw("\" ht=\"").number(height);
+        }
         if (row.hidden)
             out.raw("\" hidden=\"1");
         out.raw("\">");

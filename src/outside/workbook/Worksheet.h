@@ -77,7 +77,9 @@ public:
     // Cells.EntireColumn.AutoFit.
     void autoFitColumns();
     double columnWidth(int column) const; // in characters, as the format stores it
-    double rowHeight(int row) const;      // points; 0 when the default
+    // Points; 0 when the default. A row without a height set by hand follows
+    // its tallest cell: lines of wrapped text times its font's line height.
+    double rowHeight(int row) const;
 
     // The last row with a value, a format or a merge; 0 for an empty sheet.
     int lastUsedRow() const;

@@ -27,7 +27,9 @@ struct Cell {
 
 struct Row {
     std::vector<Cell> cells; // sorted by column
-    double height = 0;       // points; 0 for the default
+    // Points, when set by hand (customHeight); other rows take their height
+    // from their cells (AutoRowHeight).
+    double height = 0;
     bool customHeight = false;
     bool hidden = false;
 
@@ -56,6 +58,7 @@ struct Worksheet::Data {
     std::vector<CellRange> merges;
     std::vector<ColumnSpec> columns; // sorted, not overlapping
     double defaultColumnWidth = 9.140625;
+    double defaultRowHeight = 15; // points
     int formulaCount = 0;
 
     // What the model does not understand, kept verbatim around the parts it

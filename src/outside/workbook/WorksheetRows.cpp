@@ -1,3 +1,4 @@
+#include "outside/workbook/AutoRowHeight.h"
 #include "outside/workbook/ColumnFitter.h"
 #include "outside/workbook/FormulaReferences.h"
 #include "outside/workbook/SheetLimits.h"
@@ -169,7 +170,11 @@ double Worksheet::rowHeight(int row) const
 {
     checkRow(row);
     const auto it = m_data->rows.find(row);
-    return it == m_data->rows.end() ? 0 : it->second.height;
+    if (it == m_data->rows.end())
+        return 0;
+    if (it->second.customHeight)
+        return it->second.height;
+    return AutoRowHeight(*m_data).of(row, it->second);
 }
 
 int Worksheet::lastUsedRow() const

@@ -137,6 +137,57 @@ TEST_F(LibreOfficeClientTest, ReadsAWrittenReportWithComputedSums)
     EXPECT_TRUE(wocsv.contains(QStringLiteral("Summe,456,459,462,465,468"))) << wocsv.toStdString();
 }
 
+// The row heights LibreOffice takes from a written report, by row number;
+// under 0 the sheet's default height.
+QMap<int, QString> rowHeightsLibreOfficeShows(const QString& workbook)
+{
+    QTemporaryDir dir;
+    runConversion(workbook, QStringLiteral("xlsx"), dir.path());
+    const QString saved = dir.filePath(QFileInfo(workbook).fileName());
+    QMap<int, QString> heights;
+    if (!QFileInfo::exists(saved))
+        return heights;
+    QXmlStreamReader xml(ZipReader(saved, QStringLiteral("unlesbar"))
+                             .read(QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"worksheet" || xml.name() == u"sheetData")
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == u"row")
+            heights.insert(a.value(QLatin1String("r")).toInt(),
+                           a.value(QLatin1String("ht")).toString());
+        else if (xml.name() == u"sheetFormatPr")
+            heights.insert(0, a.value(QLatin1String("defaultRowHeight")).toString());
+        xml.skipCurrentElement();
+    }
+    return heights;
+}
+
+TEST_F(LibreOfficeClientTest, ShowsRowsAsHighAsTheirLines)
+{
+    QTemporaryDir dir;
+    auto workbook = Workbook::fromTemplate(QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx"));
+    Worksheet& k = workbook->activate(QStringLiteral("Kontrollliste"));
+    k.setValue(9, 12, QStringLiteral("Käufer\nAZ-2026-0005"));
+    k.setValue(10, 12, QStringLiteral("Käufer\nAZ-2026-0005\nAZ-2026-0007"));
+    k.setValue(10, 12, QStringLiteral("Käufer"));
+    k.setValue(11, 13, QStringLiteral("Käufer\nAZ-2026-0005\nAZ-2026-0007"));
+    k.setValue(7, 12, QStringLiteral("a\nb\nc\nd"));
+    const double hand = k.rowHeight(7);
+    ASSERT_GT(hand, 0) << "the template sets the heading's height by hand";
+    const QString file = dir.filePath(QStringLiteral("Bericht.xlsx"));
+    workbook->save(file);
+    const QMap<int, QString> shown = rowHeightsLibreOfficeShows(file);
+    ASSERT_TRUE(shown.contains(0));
+    EXPECT_EQ(shown.value(7).toDouble(), hand);
+    EXPECT_GT(k.rowHeight(9), 0);
+    EXPECT_EQ(shown.value(9).toDouble(), k.rowHeight(9));
+    EXPECT_EQ(k.rowHeight(10), 0);
+    EXPECT_EQ(shown.value(10).toDouble(), shown.value(0).toDouble());
+    EXPECT_EQ(shown.value(11).toDouble(), k.rowHeight(11));
+    EXPECT_GT(k.rowHeight(11), k.rowHeight(9));
+}
+
 TEST_F(LibreOfficeClientTest, AFileLibreOfficeWroteKeepsItsSettingsThroughTheEngine)
 {
     QTemporaryDir dir;
