@@ -147,10 +147,16 @@ TEST(F_StartLoad, OpensOnTheBudgetYearsLists)
     EXPECT_EQ(w.ListView1->columnWidth(0), 120);
     EXPECT_EQ(w.ListView1->columnWidth(1), 67);
     EXPECT_EQ(w.ListView1->columnWidth(2), 233);
+    // The first offered type, whichever the database returns first.
     if (w.cmbListenart->currentText() == "Holzliste") {
         EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"})); // sorted by "HAB"
         EXPECT_EQ(f.column(1), (QStringList{"20.11.2026 08:15:00", "05.10.2026", "01.12.2026"}));
         EXPECT_EQ(f.column(2), (QStringList{"Forstamt", "HansMeier", "HansMeier"}));
+    } else {
+        EXPECT_EQ(w.cmbListenart->currentText(), "Brennholz");
+        EXPECT_EQ(f.column(0), (QStringList{"E5"}));
+        EXPECT_EQ(f.column(1), (QStringList{"06.10.2026"}));
+        EXPECT_EQ(f.column(2), (QStringList{"HansMeier"}));
     }
     EXPECT_EQ(w.strVorlage, "Kontrollliste.xltx");
     ASSERT_NE(w.xlApp(), nullptr);
