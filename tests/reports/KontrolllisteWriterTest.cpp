@@ -182,6 +182,22 @@ TEST(KontrolllisteWriter, ListWithoutLotsOrClient)
     EXPECT_EQ(run.text(17, 1), QStringLiteral("HAB: 102"));
 }
 
+// Clients with an id of 0 or below are passed over, even when a personal
+// record carries that id.
+TEST(KontrolllisteWriter, ClientIdsOfZeroOrBelowArePassedOver)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO personal (id_personal, vorname, name, ort) VALUES
+  (0, 'Null', 'Mandant', 'Nirgends'), (-1, 'Minus', 'Mandant', 'Nirgends');
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
+  (50, '600', 1, 0, '1', 1, 1, 1.0), (51, '600', 1, -1, '1', 1, 1, 1.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("600")});
+    EXPECT_EQ(run.text(2, 1), QString());
+    EXPECT_EQ(run.text(3, 1), QString());
+    EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 600"));
+}
+
 // A lot whose dsart is null matches no logs in its follow-up queries, not
 // even those of the same lot key with another dsart; its row still gets its
 // borders and empty texts.
