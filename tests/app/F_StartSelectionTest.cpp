@@ -313,4 +313,36 @@ TEST(F_StartListType, TypedTextStaysAsTyped)
     EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
 }
 
+// Enter in the list type's text field is no choice from the list: it presses
+// OK on the lists selected, as in any other field without a key of its own.
+TEST(F_StartListType, EnterInTheTextFieldPressesOk)
+{
+    int okClicks = 0;
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.setSavePathAsker([] { return QString(); });
+    QObject::connect(w.B_OK, &QPushButton::clicked, &w, [&okClicks] { ++okClicks; });
+    w.show();
+    w.activateWindow();
+    w.cmbListenart->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForFocus(w.cmbListenart));
+    w.cmbListenart->setEditText("Holzliste");
+    w.FillListView();
+    w.ListView1->topLevelItem(0)->setSelected(true);
+    const int before = w.listQueryCount();
+    w.cmbListenart->setEditText("Brennholz"); // an offered text, typed
+    press(w.cmbListenart, Qt::Key_Return, "\r");
+    settle();
+    EXPECT_EQ(w.listQueryCount(), before);
+    EXPECT_EQ(okClicks, 1);
+    EXPECT_EQ(w.ListView1->selectedItems().size(), 1);
+
+    // A key that picks from the list still chooses.
+    press(w.cmbListenart, Qt::Key_Down, QString());
+    settle();
+    EXPECT_EQ(w.listQueryCount(), before + 1);
+    EXPECT_EQ(okClicks, 1);
+}
+
 } // namespace

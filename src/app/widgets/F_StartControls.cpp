@@ -153,6 +153,7 @@ void F_Start::createControls()
 
     for (QLineEdit* box : {txtVon, txtBis, txt_Jahr})
         box->installEventFilter(this);
+    cmbListenart->installEventFilter(this);
     for (QLabel* widget : {Label1, lblAffvon, lblAffbis, lblListenart, lblAuftrag, LbStatus})
         widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The frames draw their captions on their border line.

@@ -2,6 +2,7 @@
 
 #include "selection/DateText.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -52,6 +53,16 @@ int typedCode(const QKeyEvent* event)
 
 bool F_Start::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == cmbListenart && event->type() == QEvent::KeyPress) {
+        // Enter in the list type's text field presses the default button; the
+        // box would otherwise take it as a choice from its list and query.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !cmbListenart->view()->isVisible()) {
+            QDialog::keyPressEvent(key);
+            return true;
+        }
+    }
     auto* box = qobject_cast<QLineEdit*>(watched);
     const bool dateBox = box && (box == txtVon || box == txtBis);
     if (dateBox && event->type() == QEvent::KeyPress)
