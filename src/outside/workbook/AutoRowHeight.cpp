@@ -82,17 +82,18 @@ AutoRowHeight::AutoRowHeight(const Worksheet::Data& sheet)
 {
     for (const CellRange& m : sheet.merges)
         for (int r = m.firstRow; r <= m.lastRow; ++r)
-            m_mergedColumns[r].emplace_back(m.firstColumn, m.lastColumn);
+            m_mergedColumns[r].push_back({m.firstColumn, m.lastColumn, m.firstRow == m.lastRow});
 }
 
-bool AutoRowHeight::isMerged(int rowNumber, int column) const
+const AutoRowHeight::MergedSpan* AutoRowHeight::mergeAt(int rowNumber, int column) const
 {
     const auto it = m_mergedColumns.find(rowNumber);
     if (it == m_mergedColumns.end())
-        return false;
-    return std::any_of(it->second.begin(), it->second.end(), [&](const auto& span) {
-        return column >= span.first && column <= span.second;
-    });
+        return nullptr;
+    for (const MergedSpan& span : it->second)
+        if (column >= span.firstColumn && column <= span.lastColumn)
+            return &span;
+    return nullptr;
 }
 
 double AutoRowHeight::lineHeight(uint32_t style)
@@ -109,11 +110,14 @@ double AutoRowHeight::of(int rowNumber, const Row& row)
     for (const Cell& cell : row.cells) {
         if (cell.kind == CellKind::Empty && cell.style == 0)
             continue;
-        if (isMerged(rowNumber, cell.column))
+        const MergedSpan* merge = mergeAt(rowNumber, cell.column);
+        // A merge over several rows takes no part; one within the row counts
+        // with one line of its font, whatever its text.
+        if (merge && !merge->withinOneRow)
             continue;
         qsizetype lines = 1;
         // Only wrapped texts break at their line feeds.
-        if (cell.kind == CellKind::Text && m_sheet.styles.at(cell.style).wrap)
+        if (!merge && cell.kind == CellKind::Text && m_sheet.styles.at(cell.style).wrap)
             lines = m_sheet.strings[cell.text].count(u'\n') + 1;
         tallest = std::max(tallest, static_cast<double>(lines) * lineHeight(cell.style));
     }

@@ -14,8 +14,9 @@ namespace kl {
 double lineHeightPoints(const FontStyle& font);
 
 // The height the spreadsheet gives a row that has no height of its own: its
-// tallest cell, at least the sheet's default height. Merged cells take no
-// part, as they take none in the spreadsheet's row fitting.
+// tallest cell, at least the sheet's default height. Merged cells take part
+// with their font only (one line), and not at all when the merge spans
+// several rows, as in the spreadsheet's row fitting.
 class AutoRowHeight {
 public:
     explicit AutoRowHeight(const Worksheet::Data& sheet);
@@ -24,12 +25,17 @@ public:
     double of(int rowNumber, const Row& row);
 
 private:
-    bool isMerged(int rowNumber, int column) const;
+    struct MergedSpan {
+        int firstColumn;
+        int lastColumn;
+        bool withinOneRow;
+    };
+    const MergedSpan* mergeAt(int rowNumber, int column) const;
     double lineHeight(uint32_t style);
 
     const Worksheet::Data& m_sheet;
-    std::vector<double> m_lineHeights;                               // per style; 0 until measured
-    std::map<int, std::vector<std::pair<int, int>>> m_mergedColumns; // row -> column spans
+    std::vector<double> m_lineHeights;                      // per style; 0 until measured
+    std::map<int, std::vector<MergedSpan>> m_mergedColumns; // row -> merged column spans
 };
 
 } // namespace kl

@@ -93,10 +93,25 @@ TEST(AutoRowHeightTest, ARowFollowsItsTallestCell)
              s.setFontSize(range("A2"), 8);
          },
          2, font(8)},
-        {"a merged cell takes no part",
+        {"a merged cell's lines take no part",
          [](Worksheet& s) {
              s.setValue(2, 1, QStringLiteral("a\nb\nc"));
              s.merge(range("A2:C2"));
+         },
+         0, font(11)},
+        {"a merged name row in size 14 bold counts one line of its font",
+         [](Worksheet& s) {
+             s.merge(range("A2:I2"));
+             s.setFontBold(range("A2:I2"), true);
+             s.setFontSize(range("A2:I2"), 14);
+             s.setValue(2, 1, QStringLiteral("Gemeinde Tannau"));
+         },
+         1, font(14, true)},
+        {"a merge over two rows takes no part",
+         [](Worksheet& s) {
+             s.merge(range("A2:C3"));
+             s.setFontSize(range("A2:C3"), 20);
+             s.setValue(2, 1, QStringLiteral("a"));
          },
          0, font(11)},
     };
