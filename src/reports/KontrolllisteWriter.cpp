@@ -79,7 +79,10 @@ void writeListHeader(KontrolllisteBlock& block)
     sheet.setNumberFormat(header, QStringLiteral("0"));
     sheet.setFontBold(header, true);
     sheet.setFontSize(header, 10);
-    sheet.setValue(r, 1, QStringLiteral("HAB: ") + block.listNumber);
+    // The heading shows the number as the sheet always has, without its
+    // apostrophes; the queries use the number itself.
+    sheet.setValue(r, 1,
+                   QStringLiteral("HAB: ") + QString(block.listNumber).remove(QLatin1Char('\'')));
 }
 
 void writeClient(KontrolllisteBlock& block, const Client& client)

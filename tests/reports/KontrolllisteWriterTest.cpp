@@ -248,7 +248,8 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
     EXPECT_EQ(run.text(11, 3), QStringLiteral("Summe "));
 }
 
-// A list number that holds a comma or an apostrophe is reported as itself.
+// A list number that holds a comma or an apostrophe is reported as itself;
+// the heading shows it as the sheet always has, without apostrophes.
 TEST(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)
 {
     const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
@@ -261,7 +262,7 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
     EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 1,5"));
     EXPECT_EQ(run.value(9, 8), QVariant(2.0));
     EXPECT_EQ(run.text(15, 1), QStringLiteral("Holz GmbH"));
-    EXPECT_EQ(run.text(18, 1), QStringLiteral("HAB: O'Brien"));
+    EXPECT_EQ(run.text(18, 1), QStringLiteral("HAB: OBrien"));
     EXPECT_EQ(run.value(22, 8), QVariant(3.0));
     EXPECT_EQ(run.statuses, (QStringList{"Erstelle 1,5", "Erstelle O'Brien"}));
 }
