@@ -2,6 +2,7 @@
 
 #include "outside/database/ConnectionText.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/SqliteCollation.h"
 #include "outside/database/SqliteDates.h"
 
 #include <QFileInfo>
@@ -126,6 +127,8 @@ void Database::Impl::openSqlite()
     sqlite3* handle = sqliteHandle(db);
     if (!handle || !registerSqliteFunctions(handle))
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
+    if (!registerSqliteCollation(handle))
+        throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
     // SQLite reads the file lazily; a file that is no database shows here.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
