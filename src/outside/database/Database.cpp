@@ -83,6 +83,7 @@ struct Database::Impl {
     // query is free again as soon as execute() returns.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     bool isOpen = false;
+    long long executedStatements = 0;
 
     DatabaseError openError(const QString& description) const
     {
@@ -244,10 +245,16 @@ SqlDialect Database::dialect() const
     return m_impl->dialect;
 }
 
+long long Database::executedStatements() const
+{
+    return m_impl->executedStatements;
+}
+
 RowSet Database::execute(const SqlStatement& statement)
 {
     if (!m_impl->isOpen)
         throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
+    ++m_impl->executedStatements;
     QSqlQuery& query = m_impl->prepared(statement.text(m_impl->dialect));
     const QVariantList& values = statement.values();
     for (qsizetype i = 0; i < values.size(); ++i)

@@ -1,5 +1,5 @@
-#include "outside/database/Database.h"
 #include "outside/database/SqliteCollation.h"
+#include "outside/database/Database.h"
 #include "support/SqliteFixture.h"
 
 #include <gtest/gtest.h>
