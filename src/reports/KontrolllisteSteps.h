@@ -38,6 +38,11 @@ void writeParties(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r)
 // The four total rows below the lots.
 void writeTotals(KontrolllisteBlock& block);
 
+// The sheet from the given source, which Kontrollliste_Erstellen picks by
+// the context's choice of statements.
+void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
+                        KontrolllisteSource& source);
+
 // The date-and-time text of frei5: its first ten characters as a date
 // "dd.mm.yyyy", a blank, and its last eight characters with "." turned into
 // ":" (when there is more than the date). A text whose first ten characters

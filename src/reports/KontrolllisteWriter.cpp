@@ -109,20 +109,26 @@ CellRange rowRange(int row, int firstColumn, int lastColumn)
 
 void Kontrollliste_Erstellen(ReportContext& context, const QStringList& listNumbers)
 {
-    resetSheet(context.sheet);
     const std::unique_ptr<KontrolllisteSource> source =
         context.statements == StatementSource::Exact
             ? exactKontrolllisteSource(context.database, context.listType)
             : batchedKontrolllisteSource(context.database, context.listType);
+    writeKontrollliste(context, listNumbers, *source);
+}
+
+void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
+                        KontrolllisteSource& source)
+{
+    resetSheet(context.sheet);
     int intRowOffset = 0;
-    const qsizetype chunk = source->listsPerRead();
+    const qsizetype chunk = source.listsPerRead();
     for (qsizetype first = 0; first < listNumbers.size(); first += chunk) {
         const QStringList lists = listNumbers.mid(first, chunk);
-        source->readAhead(lists);
+        source.readAhead(lists);
         for (qsizetype list = 0; list < lists.size(); ++list) {
             // The totals and the average start from 0 for every list.
             KontrolllisteBlock block{context, lists.at(list), intRowOffset};
-            writeList(block, *source, list);
+            writeList(block, source, list);
             intRowOffset = block.intRowOffset;
         }
     }
