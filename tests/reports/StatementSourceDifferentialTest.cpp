@@ -1,9 +1,9 @@
+#include "ReportTestSupport.h"
 #include "outside/database/Database.h"
 #include "outside/workbook/CellStyle.h"
 #include "outside/workbook/Workbook.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/ReportRun.h"
-#include "ReportTestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -38,9 +38,9 @@ protected:
     {
         const QString path = m_dir.filePath(QStringLiteral("db%1.sqlite").arg(m_made++));
         QProcess process;
-        process.start(generator(), QStringList{path, QStringLiteral("--today"),
-                                               QStringLiteral("2026-12-22")} +
-                                       options);
+        process.start(generator(),
+                      QStringList{path, QStringLiteral("--today"), QStringLiteral("2026-12-22")} +
+                          options);
         const bool done = process.waitForFinished(120000) &&
                           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         EXPECT_TRUE(done) << process.readAllStandardError().toStdString();
@@ -182,8 +182,8 @@ TEST_F(Databases, BothSourcesWriteTheSameWorkbook)
             const auto exact = report(connection, type, lists, StatementSource::Exact);
             const auto batched = report(connection, type, lists, StatementSource::Batched);
             for (const QString& sheet : test::reportSheetNames()) {
-                const QStringList found = differences(*exact->findWorksheet(sheet),
-                                                      *batched->findWorksheet(sheet));
+                const QStringList found =
+                    differences(*exact->findWorksheet(sheet), *batched->findWorksheet(sheet));
                 EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
             }
         }
