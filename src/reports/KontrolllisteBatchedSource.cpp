@@ -185,6 +185,16 @@ private:
                 KontrolllisteLot lot;
                 lot.los = rows.field(QStringLiteral("lot")).toString();
                 lot.dsart = rows.field(QStringLiteral("dsart"));
+                // A sum without grouping always gives a row: a lot without
+                // dsart, whose own statements find no logs, counts no pieces.
+                lot.pieceCount = QVariant();
+                if (!lot.dsart.isNull()) {
+                    lot.volumes.push_back(
+                        {rows.field(QStringLiteral("dsart_group")),
+                         rows.field(QStringLiteral("kubatur")), rows.field(QStringLiteral("kubrm")),
+                         rows.field(QStringLiteral("kubatro")), rows.field(QStringLiteral("stk"))});
+                    lot.pieceCount = lot.volumes.back().stk;
+                }
                 list->lots.push_back(std::move(lot));
             }
         }
@@ -215,21 +225,6 @@ private:
         readValues(chunk, batchedGklStatement(m_listType, lists), QStringLiteral("gkl"),
                    &KontrolllisteLot::gkl);
 
-        // Every lot has a piece count, as a sum without grouping always
-        // gives a row: a null where its statement finds no logs.
-        for (KontrolllisteLot* lot : std::as_const(chunk.lots))
-            lot->pieceCount = QVariant();
-        RowSet volumes = m_database.execute(batchedVolumeStatement(m_listType, lists));
-        for (; !volumes.eof(); volumes.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, volumes)) {
-                lot->volumes.push_back({volumes.field(QStringLiteral("dsart_group")),
-                                        volumes.field(QStringLiteral("kubatur")),
-                                        volumes.field(QStringLiteral("kubrm")),
-                                        volumes.field(QStringLiteral("kubatro")),
-                                        volumes.field(QStringLiteral("stk"))});
-                lot->pieceCount = lot->volumes.back().stk;
-            }
-        }
         RowSet averages = m_database.execute(batchedAveragePieceVolumeStatement(lists));
         for (; !averages.eof(); averages.moveNext()) {
             if (KontrolllisteLot* lot = lotOf(chunk, averages))

@@ -69,9 +69,17 @@ SqlStatement& groupByLot(SqlStatement& statement, const QString& more = QString(
     return groupByLot(statement, more, more);
 }
 
+// The same terms as the grouping, so that SQLite sorts the rows only once.
+SqlStatement& orderByLot(SqlStatement& statement, const QString& more, const QString& sqliteMore)
+{
+    return statement.line(QStringLiteral("order by logs.liste, isnull(los,'<leer>'), dsart") + more,
+                          QStringLiteral("order by logs.liste, ifnull(los,'<leer>') collate "
+                                         "kl_text, dsart") +
+                              sqliteMore);
+}
 SqlStatement& orderByLot(SqlStatement& statement, const QString& more = QString())
 {
-    return statement.line(QStringLiteral("order by logs.liste, lot, dsart") + more);
+    return orderByLot(statement, more, more);
 }
 
 // A value list of a lot: its distinct values in the order of the column, as
@@ -83,7 +91,7 @@ SqlStatement codeValuesStatement(const QString& column, const QString& listType,
     statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
     groupByLot(statement, QStringLiteral(", ") + column);
-    orderByLot(statement, QStringLiteral(", logs.") + column);
+    orderByLot(statement, QStringLiteral(", ") + column);
     return statement;
 }
 
@@ -149,13 +157,17 @@ SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal)
     return statement;
 }
 
-// The lots of a list in the order of their first logs.
+// The lots of a list in the order of their first logs, with their sums; a
+// lot is one dsart, so one dsart group.
 SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists)
 {
-    SqlStatement statement = lotRows(QStringLiteral("min(logs.id_log) as first_log"));
-    statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
+    SqlStatement statement = lotRows(
+        QStringLiteral("min(logs.id_log) as first_log, sum (kubatur) as kubatur, "
+                       "sum (kubrm) as kubrm, sum(kubatro) as kubatro, sum([STK]) as stk, ") +
+        kDsartGroup + QStringLiteral(" as dsart_group "));
+    statement.line(QStringLiteral("From logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
-    groupByLot(statement);
+    groupByLot(statement, QStringLiteral(", ") + kDsartGroup);
     statement.line(QStringLiteral("order by logs.liste, first_log"));
     return statement;
 }
@@ -177,7 +189,8 @@ SqlStatement batchedLocationStatement(const QString& listType, const QStringList
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
     groupByLot(statement, QStringLiteral(", los, wo1, wo2, wo3, wo4, wo5, wo6"));
-    // The row's own lot key, then its levels as they were grouped.
+    // As the sheet's own statement: by the row's lot key as selected, and
+    // rows of one key as they were grouped.
     orderByLot(statement, QStringLiteral(", los, waldort.wo1, waldort.wo2, waldort.wo3, "
                                          "waldort.wo4, waldort.wo5, waldort.wo6"));
     return statement;
@@ -194,19 +207,6 @@ SqlStatement batchedHsStatement(const QString& listType, const QStringList& list
 SqlStatement batchedGklStatement(const QString& listType, const QStringList& lists)
 {
     return codeValuesStatement(QStringLiteral("gkl"), listType, lists);
-}
-
-SqlStatement batchedVolumeStatement(const QString& listType, const QStringList& lists)
-{
-    SqlStatement statement =
-        lotRows(QStringLiteral("sum (kubatur) as kubatur, sum (kubrm) as kubrm, "
-                               "sum(kubatro) as kubatro, sum([STK]) as stk, ") +
-                kDsartGroup + QStringLiteral(" as dsart_group "));
-    statement.line(QStringLiteral("From logs ")).line(kListTypeJoin).bind(listType);
-    listsIn(statement, lists);
-    groupByLot(statement, QStringLiteral(", ") + kDsartGroup);
-    orderByLot(statement, QStringLiteral(", dsart_group"));
-    return statement;
 }
 
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
@@ -229,7 +229,7 @@ SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
                              "listenart.text ='Holzliste' "));
     listsIn(statement, lists);
     groupByLot(statement, QStringLiteral(", ") + kDsartGroup);
-    orderByLot(statement, QStringLiteral(", dsart_group"));
+    orderByLot(statement, QStringLiteral(", ") + kDsartGroup);
     return statement;
 }
 
@@ -252,7 +252,7 @@ SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& 
     groupByLot(statement, QStringLiteral(", isnull(personal.vorname,''), isnull(personal.name,'')"),
                QStringLiteral(", ifnull(personal.vorname,'') collate kl_text, "
                               "ifnull(personal.name,'') collate kl_text"));
-    orderByLot(statement, QStringLiteral(", first_log, first_rech"));
+    statement.line(QStringLiteral("order by logs.liste, lot, dsart, first_log, first_rech"));
     return statement;
 }
 

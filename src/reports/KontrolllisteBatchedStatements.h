@@ -18,13 +18,12 @@ namespace kl {
 // on liste serves them.
 SqlStatement batchedClientIdsStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal);
+// The lots with the sums of their logs; stk is also the lot's piece count.
 SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedHaStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedHsStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedGklStatement(const QString& listType, const QStringList& lists);
-// The sums of a lot; its stk is also the lot's piece count.
-SqlStatement batchedVolumeStatement(const QString& listType, const QStringList& lists);
 // Counts only logs of the list type "Holzliste", whatever the chosen one.
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists);
 SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists);

@@ -44,11 +44,14 @@ std::vector<Golden> goldens()
          {5, 6}},
         {"lots", batchedLotsStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, min(logs.id_log) as "
-         "first_log\r"
-         "from logs \r"
+         "first_log, sum (kubatur) as kubatur, sum (kubrm) as kubrm, sum(kubatro) as kubatro, "
+         "sum([STK]) as stk, case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end "
+         "as dsart_group \r"
+         "From logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart\r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
+         "dsart = 6 then 1 else dsart end\r"
          "order by logs.liste, first_log",
          kTypeAndListValues},
         {"location", batchedLocationStatement(kType, kLists),
@@ -60,8 +63,8 @@ std::vector<Golden> goldens()
          "left join waldort on logs.id_waldort = waldort.id_waldort\r"
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, los, wo1, wo2, wo3, wo4, wo5, wo6\r"
-         "order by logs.liste, lot, dsart, los, waldort.wo1, waldort.wo2, waldort.wo3, "
-         "waldort.wo4, waldort.wo5, waldort.wo6",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, los, waldort.wo1, waldort.wo2, "
+         "waldort.wo3, waldort.wo4, waldort.wo5, waldort.wo6",
          kTypeAndListValues},
         {"ha", batchedHaStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, ha\r"
@@ -69,7 +72,7 @@ std::vector<Golden> goldens()
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, ha\r"
-         "order by logs.liste, lot, dsart, logs.ha",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, ha",
          kTypeAndListValues},
         {"hs", batchedHsStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, hs\r"
@@ -77,7 +80,7 @@ std::vector<Golden> goldens()
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, hs\r"
-         "order by logs.liste, lot, dsart, logs.hs",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, hs",
          kTypeAndListValues},
         {"gkl", batchedGklStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, gkl\r"
@@ -85,18 +88,7 @@ std::vector<Golden> goldens()
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, gkl\r"
-         "order by logs.liste, lot, dsart, logs.gkl",
-         kTypeAndListValues},
-        {"volume", batchedVolumeStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, sum (kubatur) as "
-         "kubatur, sum (kubrm) as kubrm, sum(kubatro) as kubatro, sum([STK]) as stk, case when "
-         "dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end as dsart_group \r"
-         "From logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
-         "dsart = 6 then 1 else dsart end\r"
-         "order by logs.liste, lot, dsart, dsart_group",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, gkl",
          kTypeAndListValues},
         {"average piece volume", batchedAveragePieceVolumeStatement(kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, case when (case when "
@@ -114,7 +106,8 @@ std::vector<Golden> goldens()
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
          "dsart = 6 then 1 else dsart end\r"
-         "order by logs.liste, lot, dsart, dsart_group",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
+         "dsart = 6 then 1 else dsart end",
          kListValues},
         {"buyers", batchedBuyersStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
@@ -141,8 +134,8 @@ std::vector<Golden> goldens()
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
          "a3_kunde, a2_kunde\r"
-         "order by logs.liste, lot, dsart, logs_rech.a3_name, logs_rech.a2_name, logs.frei5, "
-         "logs.zustext5, logs_rech.a3_kunde, logs_rech.a2_kunde",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, logs_rech.a3_name, logs_rech.a2_name, "
+         "logs.frei5, logs.zustext5, logs_rech.a3_kunde, logs_rech.a2_kunde",
          kTypeAndListValues},
         {"A3 invoices", batchedA3InvoicesStatement(kCustomers),
          "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG, min(NP.id) AS "
@@ -232,10 +225,10 @@ TEST(KontrolllisteBatchedStatements, ListsAreFoundThroughAnIndex)
     const QStringList lists{QStringLiteral("2024-0001"), QStringLiteral("2025-0002"),
                             QStringLiteral("2026-0003")};
     const SqlStatement statements[] = {
-        batchedClientIdsStatement(kType, lists), batchedLotsStatement(kType, lists),
-        batchedLocationStatement(kType, lists),  batchedHaStatement(kType, lists),
-        batchedVolumeStatement(kType, lists),    batchedAveragePieceVolumeStatement(lists),
-        batchedBuyersStatement(kType, lists),    batchedOwnersStatement(kType, lists),
+        batchedClientIdsStatement(kType, lists),   batchedLotsStatement(kType, lists),
+        batchedLocationStatement(kType, lists),    batchedHaStatement(kType, lists),
+        batchedAveragePieceVolumeStatement(lists), batchedBuyersStatement(kType, lists),
+        batchedOwnersStatement(kType, lists),
     };
     for (const SqlStatement& statement : statements) {
         SqlStatement plan;

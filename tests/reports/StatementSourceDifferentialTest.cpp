@@ -245,7 +245,7 @@ TEST_F(Databases, BatchedStatementsGrowOnlyWithTheChunks)
     };
     const long long oneLot = statementsFor(QStringLiteral("1"), 1000);
     EXPECT_EQ(statementsFor(QStringLiteral("40"), 1000), oneLot);
-    EXPECT_LE(oneLot, 13);
+    EXPECT_LE(oneLot, 12);
     // 12 lists of the type and two more: 7 chunks of 2, 2 chunks of 7.
     const long long chunksOf2 = statementsFor(QStringLiteral("40"), 2);
     const long long chunksOf7 = statementsFor(QStringLiteral("40"), 7);
