@@ -1,9 +1,12 @@
 #include "app/StartupSettings.h"
 
 #include "app/IniFile.h"
+#include "app/MessageSink.h"
 #include "app/SpaceTrim.h"
 #include "outside/database/SqlDialect.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kl {
@@ -11,6 +14,28 @@ namespace kl {
 namespace {
 
 const QString kIniError = QStringLiteral("Error");
+const QString kNotOpened = QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!");
+const QString kConfigFolder = QStringLiteral("tremsil-kontrollliste");
+
+// The reader's messages with the file they are about, so that a user of an
+// installed program sees which of the possible files was meant.
+class FileNamingMessages : public MessageSink {
+public:
+    FileNamingMessages(MessageSink& inner, const QString& path) : m_inner(inner), m_path(path) {}
+    void showMessage(const QString& text, Icon icon) override
+    {
+        m_inner.showMessage(text + QStringLiteral("\nDatei: ") + m_path, icon);
+    }
+
+private:
+    MessageSink& m_inner;
+    QString m_path;
+};
+
+QString configPlace(const QString& folder)
+{
+    return QDir(folder).filePath(kConfigFolder + QStringLiteral("/brisvane.ini"));
+}
 
 QString connectionTextFor(const QString& databaseName, const QString& server)
 {
@@ -44,6 +69,40 @@ QStringList commandLineFields(const QStringList& arguments)
     return fields;
 }
 
+QStringList configurationPlaces()
+{
+    QStringList places{defaultIniPath()};
+    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(home)) {
+        const QString userHome = qEnvironmentVariable("HOME");
+        home = QDir::isAbsolutePath(userHome) ? userHome + QStringLiteral("/.config") : QString();
+    }
+    if (!home.isEmpty())
+        places << configPlace(home);
+    QStringList dirs;
+    for (const QString& dir :
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir))
+            dirs << dir;
+    }
+    if (dirs.isEmpty())
+        dirs << QStringLiteral("/etc/xdg");
+    for (const QString& dir : dirs)
+        places << configPlace(dir);
+    places.removeDuplicates();
+    return places;
+}
+
+QString findConfigurationFile(const QStringList& places)
+{
+    for (const QString& place : places) {
+        const QFileInfo info(place);
+        if (info.exists() && !info.isDir())
+            return place;
+    }
+    return QString();
+}
+
 qint32 parseAccessLevel(const QString& text)
 {
     if (text.isEmpty())
@@ -71,21 +130,39 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
     if (fields.size() > 3)
         settings.strRelTable = checkedRelationColumn(fields.at(3));
 
+    if (settings.strIniPath.isEmpty()) {
+        const QStringList places = configurationPlaces();
+        settings.strIniPath = findConfigurationFile(places);
+        // With a connection text the file is only wanted for the template
+        // folder, and its readers decide what its absence means.
+        if (settings.strIniPath.isEmpty() && settings.connectionText.isEmpty()) {
+            messages.showMessage(kNotOpened + QStringLiteral("\nGesucht in:\n") +
+                                 places.join(QLatin1Char('\n')));
+            return std::nullopt;
+        }
+    }
     if (!settings.connectionText.isEmpty())
         return settings;
 
+    FileNamingMessages fileMessages(messages, settings.strIniPath);
     settings.strDatabaseName =
-        GetIniValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
+        GetIniValue(QStringLiteral("DATABASENAME"), settings.strIniPath, fileMessages);
     if (settings.strDatabaseName == kIniError)
         return std::nullopt;
-    const QString server = GetIniValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
+    const QString server =
+        GetIniValue(QStringLiteral("SQLSERVER"), settings.strIniPath, fileMessages);
     if (server == kIniError)
         return std::nullopt;
     settings.connectionText = connectionTextFor(settings.strDatabaseName, server);
-    const QString level = GetIniValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
+    const QString level =
+        GetIniValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, fileMessages);
     if (level == kIniError)
         return std::nullopt;
-    settings.lngAccessLevel = parseAccessLevel(level);
+    try {
+        settings.lngAccessLevel = parseAccessLevel(level);
+    } catch (const StartupError& error) {
+        throw StartupError(error.message() + QStringLiteral("\nDatei: ") + settings.strIniPath);
+    }
     return settings;
 }
 
