@@ -1,6 +1,7 @@
 // kontrollliste-batch: the report run without a window, for scripts and
 // scheduled jobs.
 
+#include "Version.h"
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
 #include "app/StartupSettings.h"
@@ -141,6 +142,9 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
     parser.addOptions({connection, ini, accessLevel, relColumn, listType, year, from, to,
                        printLists, list, all, reports, templateFile, output});
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Name und Version ausgeben."));
+    parser.addOption(version);
 
     const auto usage = [&parser](const QString& message) {
         return BatchExit{kExitUsage, message + QStringLiteral("\n\n") + parser.helpText()};
@@ -149,6 +153,10 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         throw usage(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        throw BatchExit{0, QString()};
+    }
+    if (parser.isSet(version)) {
+        std::printf("kontrollliste-batch (%s) %s\n", kProductName, kVersionText);
         throw BatchExit{0, QString()};
     }
     if (!parser.positionalArguments().isEmpty())
