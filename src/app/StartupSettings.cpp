@@ -17,20 +17,30 @@ const QString kIniError = QStringLiteral("Error");
 const QString kNotOpened = QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!");
 const QString kConfigFolder = QStringLiteral("tremsil-kontrollliste");
 
-// The reader's messages with the file they are about, so that a user of an
+// The reader's messages with what they are about, so that a user of an
 // installed program sees which of the possible files was meant.
-class FileNamingMessages : public MessageSink {
+class ExplainedMessages : public MessageSink {
 public:
-    FileNamingMessages(MessageSink& inner, const QString& path) : m_inner(inner), m_path(path) {}
+    ExplainedMessages(MessageSink& inner, const QString& detail) : m_inner(inner), m_detail(detail)
+    {
+    }
     void showMessage(const QString& text, Icon icon) override
     {
-        m_inner.showMessage(text + QStringLiteral("\nDatei: ") + m_path, icon);
+        m_inner.showMessage(text + m_detail, icon);
     }
 
 private:
     MessageSink& m_inner;
-    QString m_path;
+    QString m_detail;
 };
+
+// The file, or for an empty path every place that was searched.
+QString fileDetail(const QString& strIniPath)
+{
+    if (strIniPath.isEmpty())
+        return QStringLiteral("\nGesucht in:\n") + configurationPlaces().join(QLatin1Char('\n'));
+    return QStringLiteral("\nDatei: ") + strIniPath;
+}
 
 QString configPlace(const QString& folder)
 {
@@ -103,6 +113,12 @@ QString findConfigurationFile(const QStringList& places)
     return QString();
 }
 
+QString readConfigurationValue(const QString& key, const QString& strIniPath, MessageSink& messages)
+{
+    ExplainedMessages explained(messages, fileDetail(strIniPath));
+    return GetIniValue(key, strIniPath, explained);
+}
+
 qint32 parseAccessLevel(const QString& text)
 {
     if (text.isEmpty())
@@ -136,32 +152,30 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
         // With a connection text the file is only wanted for the template
         // folder, and its readers decide what its absence means.
         if (settings.strIniPath.isEmpty() && settings.connectionText.isEmpty()) {
-            messages.showMessage(kNotOpened + QStringLiteral("\nGesucht in:\n") +
-                                 places.join(QLatin1Char('\n')));
+            messages.showMessage(kNotOpened + fileDetail(QString()));
             return std::nullopt;
         }
     }
     if (!settings.connectionText.isEmpty())
         return settings;
 
-    FileNamingMessages fileMessages(messages, settings.strIniPath);
     settings.strDatabaseName =
-        GetIniValue(QStringLiteral("DATABASENAME"), settings.strIniPath, fileMessages);
+        readConfigurationValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
     if (settings.strDatabaseName == kIniError)
         return std::nullopt;
     const QString server =
-        GetIniValue(QStringLiteral("SQLSERVER"), settings.strIniPath, fileMessages);
+        readConfigurationValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
     if (server == kIniError)
         return std::nullopt;
     settings.connectionText = connectionTextFor(settings.strDatabaseName, server);
     const QString level =
-        GetIniValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, fileMessages);
+        readConfigurationValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
     if (level == kIniError)
         return std::nullopt;
     try {
         settings.lngAccessLevel = parseAccessLevel(level);
     } catch (const StartupError& error) {
-        throw StartupError(error.message() + QStringLiteral("\nDatei: ") + settings.strIniPath);
+        throw StartupError(error.message() + fileDetail(settings.strIniPath));
     }
     return settings;
 }

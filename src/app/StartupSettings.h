@@ -58,6 +58,11 @@ QStringList configurationPlaces();
 // The first place that holds a file; empty when none does.
 QString findConfigurationFile(const QStringList& places);
 
+// GetIniValue on the file that resolveStartupSettings chose, its message
+// naming that file, or for an empty path every place searched.
+QString readConfigurationValue(const QString& key, const QString& strIniPath,
+                               MessageSink& messages);
+
 // An access level text as a 32-bit signed decimal; empty is 0. Throws
 // StartupError naming the text for anything else.
 qint32 parseAccessLevel(const QString& text);

@@ -238,7 +238,8 @@ QString templateFor(const Options& options, const StartupSettings& settings, Mes
     QString directory;
     const QString iniPath = settings.strIniPath.isEmpty() ? defaultIniPath() : settings.strIniPath;
     if (!settings.strIniPath.isEmpty() || QFileInfo::exists(iniPath)) {
-        directory = GetIniValue(QStringLiteral("PathTemplates"), settings.strIniPath, messages);
+        directory =
+            readConfigurationValue(QStringLiteral("PathTemplates"), settings.strIniPath, messages);
         if (directory == QStringLiteral("Error"))
             throw BatchExit{kExitFailure, QString()};
     }

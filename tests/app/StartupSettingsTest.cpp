@@ -247,6 +247,21 @@ TEST_F(ResolveStartupSettings, NoFileFoundNamesEveryPlaceSearched)
     EXPECT_TRUE(m_messages.texts.isEmpty());
 }
 
+TEST_F(ResolveStartupSettings, LaterReadsNameTheFileOrThePlacesSearched)
+{
+    if (QFile::exists(kl::defaultIniPath()))
+        GTEST_SKIP() << "a brisvane.ini lies beside the test program";
+    const QString missing = m_dir.filePath(QStringLiteral("weg.ini"));
+    const QString found = placedFile("etc2", "PathTemplates = /vorlagen \n");
+    EXPECT_EQ(kl::readConfigurationValue("pathtemplates", found, m_messages), "/vorlagen");
+    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", missing, m_messages), "Error");
+    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", QString(), m_messages), "Error");
+    const QString notOpened = "Brisvane.ini konnte nicht geöffnet werden!";
+    EXPECT_EQ(m_messages.texts,
+              (QStringList{notOpened + "\nDatei: " + missing,
+                           notOpened + "\nGesucht in:\n" + kl::configurationPlaces().join('\n')}));
+}
+
 TEST_F(ResolveStartupSettings, RefusesBadValuesNamingThem)
 {
     struct Case {
