@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/StatementSource.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -18,6 +20,7 @@ struct ReportContext {
     QString listType;
     QDate today;
     std::function<void(const QString&)> status = [](const QString&) {};
+    StatementSource statements = StatementSource::Batched;
 };
 
 } // namespace kl

@@ -44,7 +44,7 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
         const QString report = QString::fromLatin1(step.sheetName);
         try {
             ReportContext context{database, workbook.activate(report), selection.listType, today,
-                                  status};
+                                  status,   selection.statements};
             step.writer(context, selection.listNumbers);
         } catch (const DatabaseError& error) {
             throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());

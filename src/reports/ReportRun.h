@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/StatementSource.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@ struct ReportSelection {
     bool kontrollliste = false;
     bool nutzungsnachweisWO = false;
     bool nutzungsnachweisNA = false;
+    StatementSource statements = StatementSource::Batched;
 };
 
 // A run that broke off: message() names what failed, in German, for a

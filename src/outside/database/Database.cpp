@@ -2,6 +2,7 @@
 
 #include "outside/database/ConnectionText.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/SqliteCollation.h"
 #include "outside/database/SqliteDates.h"
 
 #include <QFileInfo>
@@ -82,6 +83,7 @@ struct Database::Impl {
     // query is free again as soon as execute() returns.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     bool isOpen = false;
+    long long executedStatements = 0;
 
     DatabaseError openError(const QString& description) const
     {
@@ -126,6 +128,8 @@ void Database::Impl::openSqlite()
     sqlite3* handle = sqliteHandle(db);
     if (!handle || !registerSqliteFunctions(handle))
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
+    if (!registerSqliteCollation(handle))
+        throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
     // SQLite reads the file lazily; a file that is no database shows here.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
@@ -241,10 +245,16 @@ SqlDialect Database::dialect() const
     return m_impl->dialect;
 }
 
+long long Database::executedStatements() const
+{
+    return m_impl->executedStatements;
+}
+
 RowSet Database::execute(const SqlStatement& statement)
 {
     if (!m_impl->isOpen)
         throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
+    ++m_impl->executedStatements;
     QSqlQuery& query = m_impl->prepared(statement.text(m_impl->dialect));
     const QVariantList& values = statement.values();
     for (qsizetype i = 0; i < values.size(); ++i)

@@ -32,6 +32,10 @@ public:
     // The statement text is prepared once per connection and reused.
     RowSet execute(const SqlStatement& statement);
 
+    // How many statements execute() has run on this connection, failed ones
+    // included; for tests and the benchmark.
+    long long executedStatements() const;
+
     // Closes the connection; a failure here is ignored.
     void close();
 

@@ -70,6 +70,15 @@ TEST_F(DatabaseTest, EmptyResultIsAtItsEnd)
     EXPECT_TRUE(rows.eof());
 }
 
+TEST_F(DatabaseTest, CountsEveryStatementItRuns)
+{
+    EXPECT_EQ(db->executedStatements(), 0);
+    run(QStringLiteral("select liste from logs"));
+    run(QStringLiteral("select liste from logs"));
+    EXPECT_THROW(run(QStringLiteral("select nothing from nowhere")), DatabaseError);
+    EXPECT_EQ(db->executedStatements(), 3);
+}
+
 TEST_F(DatabaseTest, UnknownFieldIsAnError)
 {
     RowSet rows = run(QStringLiteral("select liste from logs"));
