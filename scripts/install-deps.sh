@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libreoffice-calc-nogui fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
   libxlsxwriter-dev
+  dpkg-dev desktop-file-utils appstream poppler-utils file man-db
 )
 
 missing=()

@@ -51,7 +51,7 @@ void F_Start::StartExcel()
     m_xlApp = m_spreadsheetFactory();
 
     const QString directory =
-        GetIniValue(QStringLiteral("PathTemplates"), m_settings.strIniPath, *m_messages);
+        readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.strIniPath, *m_messages);
     if (directory == QStringLiteral("Error")) {
         closeWindow();
         return;
