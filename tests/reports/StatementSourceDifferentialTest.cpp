@@ -1,6 +1,5 @@
 #include "ReportTestSupport.h"
 #include "outside/database/Database.h"
-#include "outside/workbook/CellStyle.h"
 #include "outside/workbook/Workbook.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/ReportRun.h"
@@ -114,6 +113,23 @@ QString describe(const QVariant& value)
                                                         value.toString());
 }
 
+// Number format, font, wrapping and the four sides' lines of a cell.
+QString formatOf(const Worksheet& sheet, int row, int column)
+{
+    const CellFont font = sheet.font(row, column);
+    QString text = QStringLiteral("%1 | %2 %3%4 | %5")
+                       .arg(sheet.numberFormat(row, column), font.name)
+                       .arg(font.size)
+                       .arg(font.bold ? QStringLiteral(" bold") : QString())
+                       .arg(sheet.wrapText(row, column) ? QStringLiteral("wrap") : QString());
+    for (int edge = xl::xlEdgeLeft; edge <= xl::xlEdgeRight; ++edge) {
+        const BorderLine line = sheet.border(row, column, edge);
+        text +=
+            QStringLiteral(" | %1 %2 %3").arg(line.lineStyle).arg(line.weight).arg(line.colorIndex);
+    }
+    return text;
+}
+
 // The first differences between two sheets, as readable lines.
 QStringList differences(const Worksheet& exact, const Worksheet& batched)
 {
@@ -127,20 +143,20 @@ QStringList differences(const Worksheet& exact, const Worksheet& batched)
     differ(QStringLiteral("last row"), QString::number(exact.lastUsedRow()),
            QString::number(batched.lastUsedRow()));
     for (int row = 1; row <= rows; ++row) {
-        differ(QStringLiteral("height of row %1").arg(row), QString::number(exact.rowHeight(row)),
-               QString::number(batched.rowHeight(row)));
+        differ(QStringLiteral("height of row %1").arg(row),
+               QString::number(exact.rowHeight(row), 'g', 17),
+               QString::number(batched.rowHeight(row), 'g', 17));
         for (int column = 1; column <= columns; ++column) {
             const QString cell = QStringLiteral("R%1C%2").arg(row).arg(column);
             differ(cell, describe(exact.value(row, column)), describe(batched.value(row, column)));
-            // The style's key holds number format, font, borders and wrapping.
-            differ(cell + QStringLiteral(" style"), exact.style(row, column).key(),
-                   batched.style(row, column).key());
+            differ(cell + QStringLiteral(" format"), formatOf(exact, row, column),
+                   formatOf(batched, row, column));
         }
     }
     for (int column = 1; column <= columns; ++column)
         differ(QStringLiteral("width of column %1").arg(column),
-               QString::number(exact.columnWidth(column)),
-               QString::number(batched.columnWidth(column)));
+               QString::number(exact.columnWidth(column), 'g', 17),
+               QString::number(batched.columnWidth(column), 'g', 17));
     auto merges = [](const Worksheet& sheet) {
         QStringList texts;
         for (const CellRange& range : sheet.mergedRanges())
