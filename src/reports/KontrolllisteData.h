@@ -76,10 +76,9 @@ struct KontrolllisteList {
 // Reads the lists of the sheet from the database, in the order in which the
 // writer needs them: readAhead() takes at most listsPerRead() list numbers;
 // then, for the lists of that call by their index, client() and lots(), and
-// complete() for each of those lots before it is written. What a source
-// reads ahead it reads in readAhead(); what it does not, it reads in the
-// later calls, so that a failing statement leaves what was written before
-// it. A failing statement is a DatabaseError.
+// complete() for each of those lots before it is written. A source may read
+// a kind for all lists of the call when the first of them needs it; either
+// way a failing statement, a DatabaseError, leaves what was written before.
 class KontrolllisteSource {
 public:
     virtual ~KontrolllisteSource() = default;
