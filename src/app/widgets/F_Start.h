@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -124,6 +125,8 @@ private:
     void dateBoxLostFocus(QLineEdit* box);
     void focusBackTo(QLineEdit* box);
     std::optional<QString> chooseTemplate(const QStringList& names);
+    QString askSavePath();
+    void offerLostReports(const std::vector<QByteArray>& reports);
 
     std::unique_ptr<QStyle> m_frameStyle;
     MessageSink* m_messages = this;
