@@ -1,3 +1,4 @@
+#include "app/QtGermanTexts.h"
 #include "app/SingleInstance.h"
 #include "app/widgets/F_Start.h"
 
@@ -24,6 +25,7 @@ void scheduleScreenshot(kl::F_Start& window)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    kl::installQtGermanTexts();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
 

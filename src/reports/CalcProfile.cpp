@@ -53,11 +53,10 @@ QStringList calcPipePaths(const QString& folder)
     const QString url = calcProfileUrl(folder);
     const QByteArray utf16(reinterpret_cast<const char*>(url.utf16()),
                            url.size() * qsizetype(sizeof(char16_t)));
-    const QString name =
-        QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_%2")
-            .arg(::getuid())
-            .arg(QString::fromLatin1(
-                QCryptographicHash::hash(utf16, QCryptographicHash::Md5).toHex()));
+    const QString name = QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_%2")
+                             .arg(::getuid())
+                             .arg(QString::fromLatin1(
+                                 QCryptographicHash::hash(utf16, QCryptographicHash::Md5).toHex()));
     return {QStringLiteral("/tmp/") + name, QStringLiteral("/var/tmp/") + name};
 }
 
