@@ -26,6 +26,7 @@ class QTreeWidget;
 namespace kl {
 
 class Database;
+class DatabaseError;
 class SingleInstance;
 class SpreadsheetApplication;
 class TemplateLister;
@@ -121,6 +122,7 @@ private:
     void setTabOrderChain();
     void centreOnScreen();
     void closeWindow();
+    void showQueryError(const DatabaseError& error);
     bool dateKeyPress(QLineEdit* box, QKeyEvent* event);
     void dateBoxLostFocus(QLineEdit* box);
     void focusBackTo(QLineEdit* box);
@@ -146,6 +148,8 @@ private:
     bool m_secondInstance = false;
     bool m_closing = false;
     bool m_restoringFocus = false;
+    bool m_startingUp = false;
+    bool m_startupQueryFailed = false;
 };
 
 } // namespace kl
