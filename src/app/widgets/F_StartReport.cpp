@@ -117,19 +117,19 @@ void F_Start::StartExcel()
     // Converting a legacy template takes seconds.
     const bool converting = isLegacyWorkbook(templatePath);
     const QString status = LbStatus->text();
+    std::optional<WaitCursor> hourglass;
     if (converting) {
+        hourglass.emplace();
         LbStatus->setText(QStringLiteral("Vorlage wird umgewandelt ..."));
         LbStatus->repaint();
     }
     try {
-        std::optional<WaitCursor> hourglass;
-        if (converting)
-            hourglass.emplace();
         m_xlApp->addWorkbook(templatePath);
     } catch (const WorkbookError&) {
         // Passed over: the application stays open without a new workbook,
         // and the next OK tries again.
     }
+    hourglass.reset();
     if (converting)
         LbStatus->setText(status);
 }
