@@ -1,4 +1,5 @@
 #include "Version.h"
+#include "app/QtGermanTexts.h"
 #include "app/SingleInstance.h"
 #include "app/widgets/F_Start.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
         return 0;
     }
     QApplication application(argc, argv);
+    kl::installQtGermanTexts();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
 
