@@ -158,7 +158,9 @@ SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal)
 }
 
 // The lots of a list in the order of their first logs, with their sums; a
-// lot is one dsart, so one dsart group.
+// lot is one dsart, so one dsart group. On a file with statistics, as
+// kl-demo-db makes them, SQLite reads the sheet's own lot statement by list
+// type and list, in the logs' order, and so returns its lots in this order.
 SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists)
 {
     SqlStatement statement = lotRows(
