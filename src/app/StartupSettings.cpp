@@ -1,9 +1,12 @@
 #include "app/StartupSettings.h"
 
 #include "app/IniFile.h"
+#include "app/MessageSink.h"
 #include "app/SpaceTrim.h"
 #include "outside/database/SqlDialect.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kl {
@@ -58,8 +61,8 @@ qint32 parseAccessLevel(const QString& text)
     return value;
 }
 
-std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
-                                                      MessageSink& messages)
+static std::optional<StartupSettings> settingsFromFields(const QStringList& fields,
+                                                         MessageSink& messages)
 {
     StartupSettings settings;
     if (fields.size() > 0)
@@ -86,6 +89,55 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
     if (level == kIniError)
         return std::nullopt;
     settings.lngAccessLevel = parseAccessLevel(level);
+    return settings;
+}
+
+StatementSource parseStatementSource(const QString& value, MessageSink& messages)
+{
+    const QString word = value.toLower();
+    if (word == QStringLiteral("einzeln"))
+        return StatementSource::Exact;
+    if (!word.isEmpty() && word != QStringLiteral("gebündelt") &&
+        word != QStringLiteral("gebuendelt"))
+        messages.showMessage(QStringLiteral("Der Wert \"%1\" für Abfragen in der "
+                                            "Konfigurationsdatei ist unbekannt (erlaubt: einzeln, "
+                                            "gebündelt); es gelten die gebündelten Abfragen.")
+                                 .arg(value),
+                             MessageSink::Icon::Warning);
+    return StatementSource::Batched;
+}
+
+namespace {
+
+// Where other readers report a file that cannot be opened; the choice of the
+// statements then keeps its default.
+class QuietMessages : public MessageSink {
+public:
+    void showMessage(const QString&, Icon) override {}
+};
+
+// Read also when the connection text came from the command line, but only
+// from a file that is there: the program runs without one then.
+StatementSource configuredStatementSource(const QString& iniPath, MessageSink& messages)
+{
+    const QString path = iniPath.isEmpty() ? defaultIniPath() : iniPath;
+    if (!QFileInfo(path).isFile())
+        return StatementSource::Batched;
+    QuietMessages quiet;
+    const QString value = GetIniValue(QStringLiteral("Abfragen"), path, quiet);
+    if (value == kIniError)
+        return StatementSource::Batched;
+    return parseStatementSource(value, messages);
+}
+
+} // namespace
+
+std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
+                                                      MessageSink& messages)
+{
+    std::optional<StartupSettings> settings = settingsFromFields(fields, messages);
+    if (settings)
+        settings->statements = configuredStatementSource(settings->strIniPath, messages);
     return settings;
 }
 

@@ -90,6 +90,7 @@ struct Options {
     ReportSelection reports;
     QString templatePath;
     QString output;
+    std::optional<StatementSource> statements; // else the configuration's
 };
 
 bool isDate(const QString& text)
@@ -140,6 +141,12 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         QStringLiteral("Erstellt die Berichte der Kontrollliste ohne Fenster."));
     parser.addOptions({connection, ini, accessLevel, relColumn, listType, year, from, to,
                        printLists, list, all, reports, templateFile, output});
+    const QCommandLineOption statements(
+        QStringLiteral("statements"),
+        QStringLiteral("exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst "
+                       "Abfragen= der Konfigurationsdatei)."),
+        QStringLiteral("exact|batched"));
+    parser.addOption(statements);
     const QCommandLineOption help = parser.addHelpOption();
 
     const auto usage = [&parser](const QString& message) {
@@ -182,6 +189,16 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
             throw usage(QStringLiteral("--list braucht eine Listennummer."));
     }
     options.templatePath = parser.value(templateFile);
+    if (parser.isSet(statements)) {
+        const QString source = parser.value(statements).trimmed().toLower();
+        if (source == QStringLiteral("exact"))
+            options.statements = StatementSource::Exact;
+        else if (source == QStringLiteral("batched"))
+            options.statements = StatementSource::Batched;
+        else
+            throw usage(QStringLiteral("--statements erwartet exact oder batched: ") +
+                        parser.value(statements));
+    }
     options.output = parser.value(output);
 
     const QString names =
@@ -262,6 +279,7 @@ int run(const QStringList& arguments)
     }
 
     ReportSelection selection = options.reports;
+    selection.statements = options.statements.value_or(settings->statements);
     selection.listType = input.listType;
     selection.listNumbers = options.lists;
     if (options.printLists || options.all) {
