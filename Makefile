@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_ARGS += -DKL_WERROR=ON
 endif
 
-.PHONY: all deps build test demo sanitize format format-check bench clean
+.PHONY: all deps build test demo sanitize format format-check bench bench-report clean
 
 all: build
 
@@ -43,6 +43,11 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKL_BENCHMARKS=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@scripts/bench.sh $(BUILD)-bench
+
+bench-report: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKL_BENCHMARKS=ON
+	cmake --build $(BUILD)-bench -j $(JOBS) --target bench_report kl-demo-db kl_template
+	@scripts/bench-report.sh $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench
