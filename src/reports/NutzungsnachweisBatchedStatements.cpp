@@ -13,7 +13,9 @@ void listCondition(SqlStatement& statement, const QStringList& listNumbers)
         statement.bind(number);
     }
     statement.line(QStringLiteral("where l.liste in (") + markers.join(QLatin1Char(',')) +
-                   QStringLiteral(") "));
+                       QStringLiteral(") "),
+                   QStringLiteral("where l.liste collate kl_text in (") +
+                       markers.join(QLatin1Char(',')) + QStringLiteral(") "));
 }
 
 // A log row's volume by where it counts: without hs "nh", planm when ka is
@@ -46,7 +48,10 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
 {
     SqlStatement s;
     s.line("select wo1, wo2, wo3, wo4, wo5, wo6, sum(planm) as planm, sum(ze) as ze, sum(nh) as "
-           "nh, sum(gesamt) as gesamt, flaeche ");
+           "nh, sum(gesamt) as gesamt, flaeche ",
+           "select min(wo1) as wo1, min(wo2) as wo2, min(wo3) as wo3, min(wo4) as wo4, min(wo5) as "
+           "wo5, min(wo6) as wo6, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) "
+           "as gesamt, flaeche ");
     s.line("from ( ");
     s.line("select isnull(wo1,'') as wo1, isnull(wo2,'') as wo2, isnull(wo3,'') as wo3, "
            "isnull(wo4,'') as wo4, isnull(wo5,'') as wo5, isnull(wo6,'') as wo6, ",
@@ -55,7 +60,9 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
     volumeSplit(s, QString(), QString());
     s.line("naturalvollzug.flaeche ");
     s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "
-           "listenart.text = ? ")
+           "listenart.text = ? ",
+           "from logs l inner join listenart on listenart.listenart = l.listenart and "
+           "listenart.text = ? collate kl_text ")
         .bind(listType);
     s.line("left join waldort on l.id_waldort = waldort.id_waldort ");
     s.line("left join naturalvollzug on naturalvollzug.liste = l.liste and "
@@ -84,27 +91,35 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
            "gesamt, sum(flaeche) as flaeche ",
            "with detail ");
     s.line("from ( ", "as ( ");
-    s.line("select nutzungsart.na_lang, ");
+    s.line("select nutzungsart.na_lang, ",
+           "select min(nutzungsart.na_lang collate binary) as na_lang, ");
     volumeSplit(s, QStringLiteral("sum("), QStringLiteral(")"));
     s.line("naturalvollzug.flaeche as flaeche ");
     s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "
-           "listenart.text = 'Holzliste' ");
-    s.line("left join nutzungsart on l.na = nutzungsart.na ");
+           "listenart.text = 'Holzliste' ",
+           "from logs l inner join listenart on listenart.listenart = l.listenart and "
+           "listenart.text = 'Holzliste' collate kl_text ");
+    s.line("left join nutzungsart on l.na = nutzungsart.na ",
+           "left join nutzungsart on l.na = nutzungsart.na collate kl_text ");
     s.line("left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.na = "
-           "l.na and l.id_waldort = naturalvollzug.id_waldort ");
+           "l.na and l.id_waldort = naturalvollzug.id_waldort ",
+           "left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.na = "
+           "l.na collate kl_text and l.id_waldort = naturalvollzug.id_waldort ");
     listCondition(s, listNumbers);
     s.line("group by nutzungsart.na_lang, naturalvollzug.id, nutzungsart.id, "
+           "naturalvollzug.flaeche ",
+           "group by nutzungsart.na_lang collate kl_text, naturalvollzug.id, nutzungsart.id, "
            "naturalvollzug.flaeche ");
     s.line(") as detail group by na_lang with rollup ",
            ") "
-           "select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, "
-           "sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as kl_rollup "
-           "from detail group by na_lang ");
+           "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) as ze, "
+           "sum(nh) as nh, sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as kl_rollup "
+           "from detail group by na_lang collate kl_text ");
     s.line("order by grouping(na_lang), na_lang",
            "union all "
            "select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
            "from detail "
-           "order by kl_rollup, na_lang");
+           "order by kl_rollup, na_lang collate kl_text");
     return s;
 }
 

@@ -2,6 +2,7 @@
 #include "outside/database/DatabaseError.h"
 #include "outside/workbook/CellStyle.h"
 #include "outside/workbook/Workbook.h"
+#include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
 #include "reports/ReportRun.h"
 #include "reports/TemplateLister.h"
@@ -257,6 +258,50 @@ TEST(NutzungsnachweisBatchedSource, WritesTheSheetsOfTheExactStatementsOnCaseVar
                       {"Holzliste", {"999"}},
                       {"Holzliste", {"104"}}},
                      "case variants");
+}
+
+// Rows alike: texts and nulls exactly, numbers but for the last digits,
+// since chunks add their sums in another order.
+void expectSameRows(RowSet expected, RowSet actual, const std::string& what)
+{
+    ASSERT_EQ(expected.columns(), actual.columns()) << what;
+    int row = 0;
+    for (; !expected.eof() && !actual.eof(); expected.moveNext(), actual.moveNext(), ++row) {
+        for (const QString& column : expected.columns()) {
+            const QVariant left = expected.field(column);
+            const QVariant right = actual.field(column);
+            ASSERT_EQ(left.isNull(), right.isNull()) << what << " row " << row;
+            if (left.typeId() == QMetaType::QString) {
+                EXPECT_EQ(left, right) << what << " row " << row;
+            } else if (!left.isNull()) {
+                EXPECT_DOUBLE_EQ(left.toDouble(), right.toDouble()) << what << " row " << row;
+            }
+        }
+    }
+    EXPECT_TRUE(expected.eof() && actual.eof()) << what << ": row counts differ";
+}
+
+// More lists than one statement takes: the distinct lists go into chunks,
+// and the chunks' rows merge into those of one statement; a list named twice
+// counts once.
+TEST(NutzungsnachweisBatchedSource, ChunksOfListsGiveTheRowsOfOneStatement)
+{
+    test::SqliteFixture fixture(kCaseVariantsSql);
+    auto database = Database::open(fixture.connectionText());
+    const QStringList lists = {"101", "103", "104", "102", "101", "105", "999"};
+    for (const int perChunk : {1, 2, 4}) {
+        const std::string what = std::to_string(perChunk) + " a chunk";
+        for (const char* type : {"Holzliste", "Brennholzliste"}) {
+            RowSet whole = batchedLocationRows(*database, type, lists);
+            const long long before = database->executedStatements();
+            RowSet chunked = batchedLocationRows(*database, type, lists, perChunk);
+            EXPECT_EQ(database->executedStatements() - before, (6 + perChunk - 1) / perChunk)
+                << what;
+            expectSameRows(std::move(whole), std::move(chunked), what + " WO " + type);
+        }
+        expectSameRows(batchedUseTypeRows(*database, lists),
+                       batchedUseTypeRows(*database, lists, perChunk), what + " NA");
+    }
 }
 
 TEST(NutzungsnachweisBatchedSource, WritesTheSheetsOfTheExactStatementsOnTheDemoDatabase)
