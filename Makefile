@@ -1,13 +1,14 @@
 # Two commands do everything on a fresh Debian 12 machine: make test, make demo.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+PACKAGE_BUILD ?= build-package
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ifeq ($(CI),true)
 CMAKE_ARGS += -DKL_WERROR=ON
 endif
 
-.PHONY: all deps build test demo sanitize format format-check bench bench-report clean
+.PHONY: all deps build test demo sanitize format format-check bench bench-report clean package
 
 all: build
 
@@ -49,5 +50,17 @@ bench-report: deps
 	cmake --build $(BUILD)-bench -j $(JOBS) --target bench_report kl-demo-db kl_template
 	@scripts/bench-report.sh $(BUILD)-bench
 
+# The Debian package, built for /usr in a folder of its own, then unpacked
+# and checked.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/*.deb
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	deb=$$(ls $(PACKAGE_BUILD)/*.deb) && \
+	  tests/package/check-install.sh --deb $$deb /usr /etc $$(dpkg-deb -f $$deb Version) \
+	    $(PACKAGE_BUILD)/demo.sqlite && \
+	  echo "Paket: $$deb"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench $(PACKAGE_BUILD)

@@ -9,8 +9,10 @@ packages=(
   libzip-dev libsqlite3-dev sqlite3
   unixodbc-dev tdsodbc
   googletest libgtest-dev libgmock-dev
+  qt6-translations-l10n
   libreoffice-calc-nogui fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
   libxlsxwriter-dev
+  dpkg-dev desktop-file-utils appstream poppler-utils file man-db
 )
 
 missing=()

@@ -14,6 +14,38 @@ namespace kl {
 namespace {
 
 const QString kIniError = QStringLiteral("Error");
+const QString kNotOpened = QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!");
+const QString kConfigFolder = QStringLiteral("tremsil-kontrollliste");
+
+// The reader's messages with what they are about, so that a user of an
+// installed program sees which of the possible files was meant.
+class ExplainedMessages : public MessageSink {
+public:
+    ExplainedMessages(MessageSink& inner, const QString& detail) : m_inner(inner), m_detail(detail)
+    {
+    }
+    void showMessage(const QString& text, Icon icon) override
+    {
+        m_inner.showMessage(text + m_detail, icon);
+    }
+
+private:
+    MessageSink& m_inner;
+    QString m_detail;
+};
+
+// The file, or for an empty path every place that was searched.
+QString fileDetail(const QString& strIniPath)
+{
+    if (strIniPath.isEmpty())
+        return QStringLiteral("\nGesucht in:\n") + configurationPlaces().join(QLatin1Char('\n'));
+    return QStringLiteral("\nDatei: ") + strIniPath;
+}
+
+QString configPlace(const QString& folder)
+{
+    return QDir(folder).filePath(kConfigFolder + QStringLiteral("/brisvane.ini"));
+}
 
 QString connectionTextFor(const QString& databaseName, const QString& server)
 {
@@ -47,6 +79,46 @@ QStringList commandLineFields(const QStringList& arguments)
     return fields;
 }
 
+QStringList configurationPlaces()
+{
+    QStringList places{defaultIniPath()};
+    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(home)) {
+        const QString userHome = qEnvironmentVariable("HOME");
+        home = QDir::isAbsolutePath(userHome) ? userHome + QStringLiteral("/.config") : QString();
+    }
+    if (!home.isEmpty())
+        places << configPlace(home);
+    QStringList dirs;
+    for (const QString& dir :
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir))
+            dirs << dir;
+    }
+    if (dirs.isEmpty())
+        dirs << QStringLiteral("/etc/xdg");
+    for (const QString& dir : dirs)
+        places << configPlace(dir);
+    places.removeDuplicates();
+    return places;
+}
+
+QString findConfigurationFile(const QStringList& places)
+{
+    for (const QString& place : places) {
+        const QFileInfo info(place);
+        if (info.exists() && !info.isDir())
+            return place;
+    }
+    return QString();
+}
+
+QString readConfigurationValue(const QString& key, const QString& strIniPath, MessageSink& messages)
+{
+    ExplainedMessages explained(messages, fileDetail(strIniPath));
+    return GetIniValue(key, strIniPath, explained);
+}
+
 qint32 parseAccessLevel(const QString& text)
 {
     if (text.isEmpty())
@@ -74,21 +146,37 @@ static std::optional<StartupSettings> settingsFromFields(const QStringList& fiel
     if (fields.size() > 3)
         settings.strRelTable = checkedRelationColumn(fields.at(3));
 
+    if (settings.strIniPath.isEmpty()) {
+        const QStringList places = configurationPlaces();
+        settings.strIniPath = findConfigurationFile(places);
+        // With a connection text the file is only wanted for the template
+        // folder, and its readers decide what its absence means.
+        if (settings.strIniPath.isEmpty() && settings.connectionText.isEmpty()) {
+            messages.showMessage(kNotOpened + fileDetail(QString()));
+            return std::nullopt;
+        }
+    }
     if (!settings.connectionText.isEmpty())
         return settings;
 
     settings.strDatabaseName =
-        GetIniValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
+        readConfigurationValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
     if (settings.strDatabaseName == kIniError)
         return std::nullopt;
-    const QString server = GetIniValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
+    const QString server =
+        readConfigurationValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
     if (server == kIniError)
         return std::nullopt;
     settings.connectionText = connectionTextFor(settings.strDatabaseName, server);
-    const QString level = GetIniValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
+    const QString level =
+        readConfigurationValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
     if (level == kIniError)
         return std::nullopt;
-    settings.lngAccessLevel = parseAccessLevel(level);
+    try {
+        settings.lngAccessLevel = parseAccessLevel(level);
+    } catch (const StartupError& error) {
+        throw StartupError(error.message() + fileDetail(settings.strIniPath));
+    }
     return settings;
 }
 
@@ -118,16 +206,16 @@ public:
 
 // Read also when the connection text came from the command line, but only
 // from a file that is there: the program runs without one then.
-StatementSource configuredStatementSource(const QString& iniPath, MessageSink& messages)
+StatementSource configuredStatementSource(const QString& strIniPath, MessageSink& messages)
 {
-    const QString path = iniPath.isEmpty() ? defaultIniPath() : iniPath;
-    if (!QFileInfo(path).isFile())
+    if (strIniPath.isEmpty() || !QFileInfo(strIniPath).isFile())
         return StatementSource::Batched;
     QuietMessages quiet;
-    const QString value = GetIniValue(QStringLiteral("Abfragen"), path, quiet);
+    const QString value = GetIniValue(QStringLiteral("Abfragen"), strIniPath, quiet);
     if (value == kIniError)
         return StatementSource::Batched;
-    return parseStatementSource(value, messages);
+    ExplainedMessages aboutTheFile(messages, fileDetail(strIniPath));
+    return parseStatementSource(value, aboutTheFile);
 }
 
 } // namespace

@@ -42,11 +42,29 @@ struct StartupSettings {
 };
 
 // Start-up steps 2, 4 and 5 from the fields (only the first four count).
-// std::nullopt when the configuration reader answered "Error" (it has shown
-// its message; the start-up stops). Throws StartupError for a bad access
-// level or relation column.
+// Without field 2 the configuration file is looked for (configurationPlaces)
+// and strIniPath names the one found, so that later reads take the same
+// file. std::nullopt when the file is needed and none is found, or the
+// reader answered "Error": a message naming the file or every place searched
+// went to messages, and the start-up stops. Throws StartupError for a bad
+// access level or relation column.
 std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
                                                       MessageSink& messages);
+
+// Where "brisvane.ini" is looked for when the command line names no file, in
+// this order: beside the program; $XDG_CONFIG_HOME/tremsil-kontrollliste
+// (~/.config/... when unset); each folder of $XDG_CONFIG_DIRS (/etc/xdg when
+// unset). Relative folders in the variables are passed over, as the XDG base
+// directory rules ask; a variable left without a folder counts as unset.
+QStringList configurationPlaces();
+
+// The first place that holds a file; empty when none does.
+QString findConfigurationFile(const QStringList& places);
+
+// GetIniValue on the file that resolveStartupSettings chose, its message
+// naming that file, or for an empty path every place searched.
+QString readConfigurationValue(const QString& key, const QString& strIniPath,
+                               MessageSink& messages);
 
 // The value of the configuration key "Abfragen": "einzeln" chooses the exact
 // statements; "gebündelt" (or "gebuendelt"), an empty value or no key the

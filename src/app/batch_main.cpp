@@ -1,6 +1,7 @@
 // kontrollliste-batch: the report run without a window, for scripts and
 // scheduled jobs.
 
+#include "Version.h"
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
 #include "app/StartupSettings.h"
@@ -8,6 +9,7 @@
 #include "outside/database/DatabaseError.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
+#include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
@@ -16,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
@@ -91,6 +94,7 @@ struct Options {
     QString templatePath;
     QString output;
     std::optional<StatementSource> statements; // else the configuration's
+    QString pdf;
 };
 
 bool isDate(const QString& text)
@@ -148,6 +152,13 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         QStringLiteral("exact|batched"));
     parser.addOption(statements);
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Name und Version ausgeben."));
+    parser.addOption(version);
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Zu schreibende PDF-Datei (mit LibreOffice)."),
+                                 QStringLiteral("FILE"));
+    parser.addOption(pdf);
 
     const auto usage = [&parser](const QString& message) {
         return BatchExit{kExitUsage, message + QStringLiteral("\n\n") + parser.helpText()};
@@ -156,6 +167,10 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         throw usage(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        throw BatchExit{0, QString()};
+    }
+    if (parser.isSet(version)) {
+        std::printf("kontrollliste-batch (%s) %s\n", kProductName, kVersionText);
         throw BatchExit{0, QString()};
     }
     if (!parser.positionalArguments().isEmpty())
@@ -200,6 +215,14 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
                         parser.value(statements));
     }
     options.output = parser.value(output);
+    options.pdf = parser.value(pdf);
+    const auto samePath = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+               QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    if (!options.pdf.isEmpty() && !options.output.isEmpty() &&
+        samePath(options.pdf, options.output))
+        throw usage(QStringLiteral("--output und --pdf nennen dieselbe Datei."));
 
     const QString names =
         parser.isSet(reports) ? parser.value(reports) : QStringLiteral("kontrollliste,wo,na");
@@ -218,8 +241,8 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
     if (!options.printLists) {
         if (options.all == !options.lists.isEmpty())
             throw usage(QStringLiteral("Genau eines von --list oder --all angeben."));
-        if (options.output.isEmpty())
-            throw usage(QStringLiteral("--output fehlt."));
+        if (options.output.isEmpty() && options.pdf.isEmpty())
+            throw usage(QStringLiteral("--output oder --pdf fehlt."));
     }
     return options;
 }
@@ -232,7 +255,8 @@ QString templateFor(const Options& options, const StartupSettings& settings, Mes
     QString directory;
     const QString iniPath = settings.strIniPath.isEmpty() ? defaultIniPath() : settings.strIniPath;
     if (!settings.strIniPath.isEmpty() || QFileInfo::exists(iniPath)) {
-        directory = GetIniValue(QStringLiteral("PathTemplates"), settings.strIniPath, messages);
+        directory =
+            readConfigurationValue(QStringLiteral("PathTemplates"), settings.strIniPath, messages);
         if (directory == QStringLiteral("Error"))
             throw BatchExit{kExitFailure, QString()};
     }
@@ -303,7 +327,15 @@ int run(const QStringList& arguments)
         runReports(*database, *workbook, selection, Clock::today(),
                    [&progress](const QString& text) { progress.status(text); });
     }
-    workbook->save(options.output);
+    // The PDF is made first and put in place last, so that a failed
+    // conversion leaves neither file behind.
+    std::optional<PdfExport> pdf;
+    if (!options.pdf.isEmpty())
+        pdf = PdfExport::convert(*workbook);
+    if (!options.output.isEmpty())
+        workbook->save(options.output);
+    if (pdf)
+        pdf->save(options.pdf);
     return 0;
 }
 
