@@ -41,7 +41,9 @@ public:
     // and kept until the end, even while another program writes to the file
     // (that program then waits, or in WAL mode writes beside it). On SQL
     // Server the statements share one transaction at the connection's
-    // isolation level. The end rolls back: the transaction changes nothing.
+    // isolation level; at the default, read committed, each statement still
+    // sees what was committed when it began. The end rolls back: the
+    // transaction changes nothing.
     // Beginning twice is an error; ending without a begin does nothing.
     void beginReadTransaction();
     void endReadTransaction();
