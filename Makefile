@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_ARGS += -DKL_WERROR=ON
 endif
 
-.PHONY: all deps build test demo sanitize format format-check bench clean package
+.PHONY: all deps build test demo sanitize format format-check bench bench-report clean package
 
 all: build
 
@@ -44,6 +44,11 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKL_BENCHMARKS=ON
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@scripts/bench.sh $(BUILD)-bench
+
+bench-report: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKL_BENCHMARKS=ON
+	cmake --build $(BUILD)-bench -j $(JOBS) --target bench_report kl-demo-db kl_template
+	@scripts/bench-report.sh $(BUILD)-bench
 
 # The Debian package, built for /usr in a folder of its own, then unpacked
 # and checked.

@@ -133,8 +133,8 @@ qint32 parseAccessLevel(const QString& text)
     return value;
 }
 
-std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
-                                                      MessageSink& messages)
+static std::optional<StartupSettings> settingsFromFields(const QStringList& fields,
+                                                         MessageSink& messages)
 {
     StartupSettings settings;
     if (fields.size() > 0)
@@ -177,6 +177,55 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
     } catch (const StartupError& error) {
         throw StartupError(error.message() + fileDetail(settings.strIniPath));
     }
+    return settings;
+}
+
+StatementSource parseStatementSource(const QString& value, MessageSink& messages)
+{
+    const QString word = value.toLower();
+    if (word == QStringLiteral("einzeln"))
+        return StatementSource::Exact;
+    if (!word.isEmpty() && word != QStringLiteral("gebündelt") &&
+        word != QStringLiteral("gebuendelt"))
+        messages.showMessage(QStringLiteral("Der Wert \"%1\" für Abfragen in der "
+                                            "Konfigurationsdatei ist unbekannt (erlaubt: einzeln, "
+                                            "gebündelt); es gelten die gebündelten Abfragen.")
+                                 .arg(value),
+                             MessageSink::Icon::Warning);
+    return StatementSource::Batched;
+}
+
+namespace {
+
+// Where other readers report a file that cannot be opened; the choice of the
+// statements then keeps its default.
+class QuietMessages : public MessageSink {
+public:
+    void showMessage(const QString&, Icon) override {}
+};
+
+// Read also when the connection text came from the command line, but only
+// from a file that is there: the program runs without one then.
+StatementSource configuredStatementSource(const QString& strIniPath, MessageSink& messages)
+{
+    if (strIniPath.isEmpty() || !QFileInfo(strIniPath).isFile())
+        return StatementSource::Batched;
+    QuietMessages quiet;
+    const QString value = GetIniValue(QStringLiteral("Abfragen"), strIniPath, quiet);
+    if (value == kIniError)
+        return StatementSource::Batched;
+    ExplainedMessages aboutTheFile(messages, fileDetail(strIniPath));
+    return parseStatementSource(value, aboutTheFile);
+}
+
+} // namespace
+
+std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
+                                                      MessageSink& messages)
+{
+    std::optional<StartupSettings> settings = settingsFromFields(fields, messages);
+    if (settings)
+        settings->statements = configuredStatementSource(settings->strIniPath, messages);
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/StatementSource.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -36,6 +38,7 @@ struct StartupSettings {
     qint32 lngAccessLevel = 0;
     QString strRelTable = QStringLiteral("Reltable1");
     QString strDatabaseName;
+    StatementSource statements = StatementSource::Batched;
 };
 
 // Start-up steps 2, 4 and 5 from the fields (only the first four count).
@@ -62,6 +65,13 @@ QString findConfigurationFile(const QStringList& places);
 // naming that file, or for an empty path every place searched.
 QString readConfigurationValue(const QString& key, const QString& strIniPath,
                                MessageSink& messages);
+
+// The value of the configuration key "Abfragen": "einzeln" chooses the exact
+// statements; "gebündelt" (or "gebuendelt"), an empty value or no key the
+// batched ones, letter case aside. Any other value is taken as a typing
+// slip: a warning naming it goes to messages and the batched statements,
+// the default, are used.
+StatementSource parseStatementSource(const QString& value, MessageSink& messages);
 
 // An access level text as a 32-bit signed decimal; empty is 0. Throws
 // StartupError naming the text for anything else.

@@ -93,6 +93,7 @@ struct Options {
     ReportSelection reports;
     QString templatePath;
     QString output;
+    std::optional<StatementSource> statements; // else the configuration's
     QString pdf;
 };
 
@@ -144,6 +145,12 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         QStringLiteral("Erstellt die Berichte der Kontrollliste ohne Fenster."));
     parser.addOptions({connection, ini, accessLevel, relColumn, listType, year, from, to,
                        printLists, list, all, reports, templateFile, output});
+    const QCommandLineOption statements(
+        QStringLiteral("statements"),
+        QStringLiteral("exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst "
+                       "Abfragen= der Konfigurationsdatei)."),
+        QStringLiteral("exact|batched"));
+    parser.addOption(statements);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Name und Version ausgeben."));
@@ -197,6 +204,16 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
             throw usage(QStringLiteral("--list braucht eine Listennummer."));
     }
     options.templatePath = parser.value(templateFile);
+    if (parser.isSet(statements)) {
+        const QString source = parser.value(statements).trimmed().toLower();
+        if (source == QStringLiteral("exact"))
+            options.statements = StatementSource::Exact;
+        else if (source == QStringLiteral("batched"))
+            options.statements = StatementSource::Batched;
+        else
+            throw usage(QStringLiteral("--statements erwartet exact oder batched: ") +
+                        parser.value(statements));
+    }
     options.output = parser.value(output);
     options.pdf = parser.value(pdf);
     const auto samePath = [](const QString& a, const QString& b) {
@@ -286,6 +303,7 @@ int run(const QStringList& arguments)
     }
 
     ReportSelection selection = options.reports;
+    selection.statements = options.statements.value_or(settings->statements);
     selection.listType = input.listType;
     selection.listNumbers = options.lists;
     if (options.printLists || options.all) {

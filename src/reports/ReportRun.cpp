@@ -1,11 +1,14 @@
 #include "reports/ReportRun.h"
 
 #include "outside/database/DatabaseError.h"
+#include "outside/database/ReadTransaction.h"
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
+
+#include <optional>
 
 namespace kl {
 
@@ -29,6 +32,13 @@ ReportError brokenOff(const QString& report, const QString& cause)
                        QStringLiteral("Abgebrochen: ") + report);
 }
 
+ReportError snapshotFailed(const DatabaseError& error)
+{
+    return ReportError(QStringLiteral("Die Berichte wurden abgebrochen: Datenbankfehler: ") +
+                           error.description(),
+                       QStringLiteral("Abgebrochen"));
+}
+
 } // namespace
 
 void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
@@ -38,6 +48,15 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
         return;
     status(selection.listNumbers.last() + QStringLiteral(" wird erstellt..."));
 
+    // All sheets read one state of the database, however long the run takes.
+    std::optional<ReadTransaction> snapshot;
+    if (selection.kontrollliste || selection.nutzungsnachweisWO || selection.nutzungsnachweisNA) {
+        try {
+            snapshot.emplace(database);
+        } catch (const DatabaseError& error) {
+            throw snapshotFailed(error);
+        }
+    }
     for (const WriterStep& step : kWriters) {
         if (!(selection.*(step.ticked)))
             continue;
@@ -52,6 +71,14 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             throw brokenOff(report, error.message());
         } catch (const std::exception& error) {
             throw brokenOff(report, QString::fromLocal8Bit(error.what()));
+        }
+    }
+
+    if (snapshot) {
+        try {
+            snapshot->end();
+        } catch (const DatabaseError& error) {
+            throw snapshotFailed(error);
         }
     }
 

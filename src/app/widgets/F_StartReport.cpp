@@ -166,6 +166,7 @@ void F_Start::ExcelDocument_Aktualisieren()
     selection.kontrollliste = chkKontrollliste->isChecked();
     selection.nutzungsnachweisWO = chkNutzungsnachweisWO->isChecked();
     selection.nutzungsnachweisNA = chkNutzungsnachweisNA->isChecked();
+    selection.statements = m_settings.statements;
     const bool anyReport =
         selection.kontrollliste || selection.nutzungsnachweisWO || selection.nutzungsnachweisNA;
 
