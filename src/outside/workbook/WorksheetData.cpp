@@ -32,7 +32,7 @@ Cell& Row::touch(int column)
     // Cells arrive mostly left to right: appending is the common case.
     if (cells.empty() || cells.back().column < column) {
         cells.push_back(Cell{});
-        cells.back().column = column;
+        cells.back().column = static_cast<uint16_t>(column);
         return cells.back();
     }
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
@@ -40,7 +40,7 @@ Cell& Row::touch(int column)
     if (it != cells.end() && it->column == column)
         return *it;
     Cell cell;
-    cell.column = column;
+    cell.column = static_cast<uint16_t>(column);
     return *cells.insert(it, cell);
 }
 

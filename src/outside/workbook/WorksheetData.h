@@ -13,17 +13,19 @@ namespace kl {
 
 enum class CellKind : uint8_t { Empty, Number, Boolean, Text, Formula };
 
-// 24 bytes a cell: a million cells stay well inside the memory a report may
-// take. Texts and formulas are indexes into the sheet's string pool.
+// 16 bytes a cell: a million cells stay well inside the memory a report may
+// take. Texts and formulas are indexes into the sheet's string pool; a
+// column (at most 16,384) fits in 16 bits.
 struct Cell {
-    int32_t column = 0;
-    uint32_t style = 0;
-    CellKind kind = CellKind::Empty;
     union {
         double number = 0;
         uint32_t text;
     };
+    uint32_t style = 0;
+    uint16_t column = 0;
+    CellKind kind = CellKind::Empty;
 };
+static_assert(sizeof(Cell) == 16);
 
 struct Row {
     std::vector<Cell> cells; // sorted by column

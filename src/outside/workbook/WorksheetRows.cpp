@@ -197,7 +197,7 @@ int Worksheet::lastUsedColumn() const
     for (const auto& [r, row] : m_data->rows)
         for (auto it = row.cells.rbegin(); it != row.cells.rend(); ++it)
             if (it->kind != CellKind::Empty || it->style != 0) {
-                last = std::max(last, it->column);
+                last = std::max<int>(last, it->column);
                 break;
             }
     for (const CellRange& m : m_data->merges)
