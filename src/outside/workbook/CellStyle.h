@@ -2,9 +2,9 @@
 
 #include "outside/workbook/Worksheet.h"
 
-#include <QHash>
 #include <QString>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kl {
@@ -47,8 +47,10 @@ struct CellStyle {
 
     BorderSide& side(int edgeIndex);
     const BorderSide& side(int edgeIndex) const;
-    // A text that equals for equal styles; the key of the de-duplication.
-    QString key() const;
+    // The de-duplication's test: equal but for font sizes that print alike
+    // with six digits, which the file does not tell apart.
+    bool sameAs(const CellStyle& other) const;
+    size_t hash() const; // equal for styles that are sameAs each other
     bool operator==(const CellStyle&) const = default;
 };
 
@@ -66,7 +68,7 @@ public:
 
 private:
     std::vector<CellStyle> m_styles;
-    QHash<QString, uint32_t> m_index;
+    std::unordered_multimap<size_t, uint32_t> m_index; // hash -> index
 };
 
 } // namespace kl

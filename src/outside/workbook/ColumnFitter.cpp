@@ -99,12 +99,21 @@ void fitColumns(Worksheet::Data& d)
 {
     std::map<int, double> widest;
     QHash<QString, double> measured; // per font and text, for repeated texts
+    // The merged column spans of each row, so that a cell's test does not go
+    // through all merges of the sheet.
+    std::map<int, std::vector<std::pair<int, int>>> mergedSpans;
+    for (const CellRange& m : d.merges)
+        for (auto it = d.rows.lower_bound(m.firstRow); it != d.rows.end() && it->first <= m.lastRow;
+             ++it)
+            mergedSpans[it->first].emplace_back(m.firstColumn, m.lastColumn);
     for (const auto& [r, row] : d.rows) {
+        const auto spans = mergedSpans.find(r);
         for (const Cell& cell : row.cells) {
-            const int rowNumber = r;
             const bool merged =
-                std::any_of(d.merges.begin(), d.merges.end(),
-                            [&](const CellRange& m) { return m.contains(rowNumber, cell.column); });
+                spans != mergedSpans.end() &&
+                std::any_of(spans->second.begin(), spans->second.end(), [&](const auto& span) {
+                    return cell.column >= span.first && cell.column <= span.second;
+                });
             if (merged)
                 continue;
             const CellStyle& style = d.styles.at(cell.style);
