@@ -25,7 +25,7 @@ constexpr int kMaxThreads = 4;
 constexpr uint64_t kZip32Limit = 0xFFFFFFFFu; // the value itself announces ZIP64
 constexpr size_t kMaxEntries = 0xFFFF;
 
-constexpr uint16_t kVersion = 20;            // 2.0: deflate
+constexpr uint16_t kVersion = 20; // 2.0: deflate
 constexpr uint16_t kMadeByUnix = (3 << 8) | kVersion;
 constexpr uint16_t kUtf8Name = 1 << 11;
 constexpr uint16_t kStored = 0;
@@ -54,9 +54,9 @@ QByteArray deflateWhole(const QByteArray& input)
     QByteArray out(static_cast<qsizetype>(libdeflate_deflate_compress_bound(
                        compressor, static_cast<size_t>(input.size()))),
                    Qt::Uninitialized);
-    const size_t written =
-        libdeflate_deflate_compress(compressor, input.constData(), static_cast<size_t>(input.size()),
-                                    out.data(), static_cast<size_t>(out.size()));
+    const size_t written = libdeflate_deflate_compress(compressor, input.constData(),
+                                                       static_cast<size_t>(input.size()),
+                                                       out.data(), static_cast<size_t>(out.size()));
     libdeflate_free_compressor(compressor);
     if (written == 0)
         throw std::runtime_error("deflate");
@@ -79,7 +79,8 @@ QByteArray deflateChunk(const QByteArray& input, const QByteArray& previous, boo
     } end{z};
     if (!previous.isEmpty()) {
         const qsizetype n = std::min(previous.size(), kDictionary);
-        const auto* tail = reinterpret_cast<const Bytef*>(previous.constData() + previous.size() - n);
+        const auto* tail =
+            reinterpret_cast<const Bytef*>(previous.constData() + previous.size() - n);
         if (deflateSetDictionary(&z, tail, static_cast<uInt>(n)) != Z_OK)
             throw std::runtime_error("deflate");
     }
@@ -118,19 +119,19 @@ ZipWriter::ZipWriter(const QString& path, const QString& failureMessage)
 ZipWriter::ZipWriter(const QString& path, const QString& failureMessage, const Options& options)
     : m_failure(failureMessage)
 {
-    m_threads = options.threads > 0
-                    ? options.threads
-                    : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
-                                 kMaxThreads);
-    QDateTime modified = options.modified.isValid() ? options.modified
-                                                    : QDateTime::currentDateTime();
+    m_threads =
+        options.threads > 0
+            ? options.threads
+            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    QDateTime modified =
+        options.modified.isValid() ? options.modified : QDateTime::currentDateTime();
     const QDate date = modified.date();
     const QTime time = modified.time();
     if (date.year() >= 1980 && date.year() <= 2107) {
-        m_dosDate = static_cast<uint16_t>(((date.year() - 1980) << 9) | (date.month() << 5) |
-                                          date.day());
-        m_dosTime = static_cast<uint16_t>((time.hour() << 11) | (time.minute() << 5) |
-                                          (time.second() / 2));
+        m_dosDate =
+            static_cast<uint16_t>(((date.year() - 1980) << 9) | (date.month() << 5) | date.day());
+        m_dosTime =
+            static_cast<uint16_t>((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
     } else {
         m_dosDate = (1 << 5) | 1; // 1980-01-01, the format's first day
     }

@@ -20,8 +20,8 @@ namespace kl {
 class ZipWriter {
 public:
     struct Options {
-        int threads = 0;     // compressing threads; 0 picks by the machine, 1 works alone
-        QDateTime modified;  // the entries' time; invalid: now
+        int threads = 0;    // compressing threads; 0 picks by the machine, 1 works alone
+        QDateTime modified; // the entries' time; invalid: now
     };
 
     ZipWriter(const QString& path, const QString& failureMessage);
