@@ -74,8 +74,8 @@ void write(const QString& path, const std::vector<Entry>& list, int threads)
 std::vector<std::pair<QString, QByteArray>> readBack(const QString& path)
 {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS,
-                              &error);
+    zip_t* archive =
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
     EXPECT_NE(archive, nullptr) << "libzip error " << error;
     std::vector<std::pair<QString, QByteArray>> read;
     if (!archive)
@@ -89,8 +89,7 @@ std::vector<std::pair<QString, QByteArray>> readBack(const QString& path)
         EXPECT_NE(file, nullptr);
         if (!file)
             continue;
-        EXPECT_EQ(zip_fread(file, content.data(), stat.size),
-                  static_cast<zip_int64_t>(stat.size));
+        EXPECT_EQ(zip_fread(file, content.data(), stat.size), static_cast<zip_int64_t>(stat.size));
         char extra = 0;
         EXPECT_EQ(zip_fread(file, &extra, 1), 0) << "CRC or size mismatch in " << stat.name;
         zip_fclose(file);
