@@ -120,10 +120,29 @@ uint32_t StyleTable::intern(const CellStyle& style)
     return index;
 }
 
+size_t StyleTable::SideChangeHash::operator()(const SideChange& c) const
+{
+    return qHashMulti(0, c.style, c.edge, c.side.style, c.side.colorIndex, c.side.colorXml);
+}
+
+uint32_t StyleTable::withSide(uint32_t index, int edgeIndex, const BorderSide& side)
+{
+    SideChange change{index, edgeIndex, side};
+    const auto known = m_sideChanges.find(change);
+    if (known != m_sideChanges.end())
+        return known->second;
+    CellStyle style = m_styles[index];
+    style.side(edgeIndex) = side;
+    const uint32_t result = intern(style);
+    m_sideChanges.emplace(std::move(change), result);
+    return result;
+}
+
 void StyleTable::assign(const std::vector<CellStyle>& styles)
 {
     m_styles = styles.empty() ? std::vector<CellStyle>{CellStyle{}} : styles;
     m_index.clear();
+    m_sideChanges.clear();
     // Duplicates in a template keep their own index; the first one is found.
     for (uint32_t i = 0; i < m_styles.size(); ++i) {
         const size_t hash = m_styles[i].hash();

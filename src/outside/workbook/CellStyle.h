@@ -61,14 +61,28 @@ public:
 
     const CellStyle& at(uint32_t index) const { return m_styles[index]; }
     uint32_t intern(const CellStyle& style);
+    // The style `index` becomes with one border side replaced: interned once
+    // and remembered, as reports draw the same lines on many cells.
+    uint32_t withSide(uint32_t index, int edgeIndex, const BorderSide& side);
     // Replaces the whole table, the first style becoming the default; for
     // reading a template whose cells refer to its xf indexes.
     void assign(const std::vector<CellStyle>& styles);
     size_t size() const { return m_styles.size(); }
 
 private:
+    struct SideChange {
+        uint32_t style;
+        int edge;
+        BorderSide side;
+        bool operator==(const SideChange&) const = default;
+    };
+    struct SideChangeHash {
+        size_t operator()(const SideChange& c) const;
+    };
+
     std::vector<CellStyle> m_styles;
     std::unordered_multimap<size_t, uint32_t> m_index; // hash -> index
+    std::unordered_map<SideChange, uint32_t, SideChangeHash> m_sideChanges;
 };
 
 } // namespace kl

@@ -62,11 +62,9 @@ BorderSide readBoundary(const Worksheet::Data& d, int row, int column, int edge)
 
 void setSide(Worksheet::Data& d, Cell& cell, int edge, const BorderSide& side)
 {
-    CellStyle style = d.styles.at(cell.style);
-    if (style.side(edge) == side)
+    if (d.styles.at(cell.style).side(edge) == side)
         return;
-    style.side(edge) = side;
-    cell.style = d.styles.intern(style);
+    cell.style = d.styles.withSide(cell.style, edge, side);
 }
 
 void changeBoundary(Worksheet::Data& d, int row, int column, int edge,

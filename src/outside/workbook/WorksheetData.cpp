@@ -63,21 +63,35 @@ uint32_t Worksheet::Data::internString(const QString& text)
     return index;
 }
 
+Row* Worksheet::Data::findRow(int row) const
+{
+    if (m_cachedRow.row && m_cachedRow.number == row)
+        return m_cachedRow.row;
+    const auto it = rows.find(row);
+    if (it == rows.end())
+        return nullptr;
+    // The rows belong to this sheet; only the const of the lookup is dropped.
+    m_cachedRow.number = row;
+    m_cachedRow.row = const_cast<Row*>(&it->second);
+    return m_cachedRow.row;
+}
+
 Cell* Worksheet::Data::find(int row, int column)
 {
-    const auto it = rows.find(row);
-    return it == rows.end() ? nullptr : it->second.find(column);
+    Row* r = findRow(row);
+    return r ? r->find(column) : nullptr;
 }
 
 const Cell* Worksheet::Data::find(int row, int column) const
 {
-    const auto it = rows.find(row);
-    return it == rows.end() ? nullptr : it->second.find(column);
+    const Row* r = findRow(row);
+    return r ? r->find(column) : nullptr;
 }
 
 Cell& Worksheet::Data::touch(int row, int column)
 {
-    Row& r = rows[row];
+    Row* cached = findRow(row);
+    Row& r = cached ? *cached : rows[row];
     const bool isNew = r.find(column) == nullptr;
     Cell& cell = r.touch(column);
     if (isNew) {

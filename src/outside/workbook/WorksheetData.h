@@ -51,9 +51,23 @@ struct ColumnSpec {
     uint32_t style = 0;
 };
 
+// The row looked up last, as cells are mostly written row by row. A copy
+// starts empty: it would point into the other sheet's rows.
+struct RowCache {
+    int number = 0;
+    Row* row = nullptr;
+    RowCache() = default;
+    RowCache(const RowCache&) {}
+    RowCache& operator=(const RowCache&)
+    {
+        row = nullptr;
+        return *this;
+    }
+};
+
 struct Worksheet::Data {
     QString name;
-    std::map<int, Row> rows;
+    std::map<int, Row> rows; // after erasing or moving rows, call forgetCachedRow()
     std::vector<QString> strings;
     QHash<QString, uint32_t> stringIndex;
     StyleTable styles;
@@ -78,12 +92,17 @@ struct Worksheet::Data {
     std::function<void(const QString& sheet, int firstRow, int lastRow)> rowsDeleted;
 
     uint32_t internString(const QString& text);
+    Row* findRow(int row) const;
+    void forgetCachedRow() const { m_cachedRow = {}; }
     Cell* find(int row, int column);
     const Cell* find(int row, int column) const;
     Cell& touch(int row, int column);
     QString text(const Cell& cell) const { return strings[cell.text]; }
     double columnWidth(int column) const;
     void setColumnWidth(int column, double width);
+
+private:
+    mutable RowCache m_cachedRow;
 };
 
 } // namespace kl
