@@ -15,8 +15,10 @@ namespace kl {
 namespace {
 
 // The usual level of spreadsheet writers: the highest levels take several
-// times as long for a few per cent of size.
+// times as long for a few per cent of size. zlib's level 5 packs sheet XML
+// as small as its 6 in a little over half the time.
 constexpr int kLevel = 6;
+constexpr int kChunkLevel = 5;
 // A part is cut into chunks of this size; each chunk is compressed on its own
 // with the end of the one before as its dictionary.
 constexpr qsizetype kChunk = 256 * 1024;
@@ -71,7 +73,7 @@ QByteArray deflateWhole(const QByteArray& input)
 QByteArray deflateChunk(const QByteArray& input, const QByteArray& previous, bool last)
 {
     z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, kChunkLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
     struct End {
         z_stream& z;
