@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <libdeflate.h>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <zlib.h>
 
@@ -216,15 +217,20 @@ void ZipWriter::submit(bool last)
     if (entry.size >= kZip32Limit)
         fail();
     const bool first = m_chunks == 0;
-    const auto launch = m_threads > 1 ? std::launch::async : std::launch::deferred;
     Piece piece{index, first, last, {}};
-    if (first && last) {
-        entry.method = input.isEmpty() ? kStored : kDeflated;
-        piece.data = input.isEmpty() ? std::async(std::launch::deferred, nothing)
-                                     : std::async(launch, deflateWhole, input);
-    } else {
-        entry.method = kDeflated;
-        piece.data = std::async(launch, deflateChunk, input, m_previous, last);
+    const bool whole = first && last;
+    entry.method = whole && input.isEmpty() ? kStored : kDeflated;
+    const auto start = [&](std::launch launch) {
+        if (whole)
+            return input.isEmpty() ? std::async(std::launch::deferred, nothing)
+                                   : std::async(launch, deflateWhole, input);
+        return std::async(launch, deflateChunk, input, m_previous, last);
+    };
+    try {
+        piece.data = start(m_threads > 1 ? std::launch::async : std::launch::deferred);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one compresses when the piece is written.
+        piece.data = start(std::launch::deferred);
     }
     m_pending.push_back(std::move(piece));
     m_previous = last ? QByteArray() : input;
