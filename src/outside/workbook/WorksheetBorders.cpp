@@ -42,22 +42,33 @@ bool neighbour(int row, int column, int edge, int& nRow, int& nColumn)
     return nRow >= 1 && nRow <= xl::kMaxRows && nColumn >= 1 && nColumn <= xl::kMaxColumns;
 }
 
+const BorderSide kNoSide;
+
 // A cell's side and its neighbour's facing side are one line on screen. The
 // model keeps that line on one of the two cells (the one set last) and reads
 // it from either, so that border(r, c, right) == border(r, c + 1, left).
-BorderSide readBoundary(const Worksheet::Data& d, int row, int column, int edge)
+const BorderSide& boundaryOf(const Worksheet::Data& d, const Cell* own, const Cell* other, int edge)
 {
-    if (const Cell* cell = d.find(row, column)) {
-        const BorderSide& own = d.styles.at(cell->style).side(edge);
-        if (!own.isNone())
-            return own;
+    if (own) {
+        const BorderSide& side = d.styles.at(own->style).side(edge);
+        if (!side.isNone())
+            return side;
     }
+    return other ? d.styles.at(other->style).side(oppositeEdge(edge)) : kNoSide;
+}
+
+// The cell across the given side, if it exists.
+template <typename Data> auto neighbourCell(Data& d, int row, int column, int edge)
+{
     int nRow = 0;
     int nColumn = 0;
-    if (neighbour(row, column, edge, nRow, nColumn))
-        if (const Cell* other = d.find(nRow, nColumn))
-            return d.styles.at(other->style).side(oppositeEdge(edge));
-    return {};
+    return neighbour(row, column, edge, nRow, nColumn) ? d.find(nRow, nColumn)
+                                                       : decltype(d.find(0, 0)){};
+}
+
+BorderSide readBoundary(const Worksheet::Data& d, int row, int column, int edge)
+{
+    return boundaryOf(d, d.find(row, column), neighbourCell(d, row, column, edge), edge);
 }
 
 void setSide(Worksheet::Data& d, Cell& cell, int edge, const BorderSide& side)
@@ -70,22 +81,21 @@ void setSide(Worksheet::Data& d, Cell& cell, int edge, const BorderSide& side)
 void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
                     const std::function<void(BorderLine&)>& change)
 {
-    BorderSide side = readBoundary(d, row, column, edge);
+    // Each cell is looked up once; restyling a cell moves no other.
+    Cell* own = d.find(row, column);
+    Cell* other = neighbourCell(d, row, column, edge);
+    BorderSide side = boundaryOf(d, own, other, edge);
     BorderLine line = side.line();
     change(line);
-    int nRow = 0;
-    int nColumn = 0;
-    if (neighbour(row, column, edge, nRow, nColumn))
-        if (Cell* other = d.find(nRow, nColumn))
-            if (!d.styles.at(other->style).side(oppositeEdge(edge)).isNone())
-                setSide(d, *other, oppositeEdge(edge), {});
+    if (other && !d.styles.at(other->style).side(oppositeEdge(edge)).isNone())
+        setSide(d, *other, oppositeEdge(edge), {});
     if (line.lineStyle == xl::xlNone) {
-        if (Cell* cell = d.find(row, column))
-            setSide(d, *cell, edge, {});
+        if (own)
+            setSide(d, *own, edge, {});
         return;
     }
     side.setLine(line);
-    setSide(d, d.touch(row, column), edge, side);
+    setSide(d, own ? *own : d.touch(row, column), edge, side);
 }
 
 // The spreadsheet's border properties, one at a time: a colour or a weight
