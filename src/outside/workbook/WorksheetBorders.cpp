@@ -85,7 +85,8 @@ void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
     Cell* own = d.find(row, column);
     Cell* other = neighbourCell(d, row, column, edge);
     BorderSide side = boundaryOf(d, own, other, edge);
-    BorderLine line = side.line();
+    const BorderLine before = side.line();
+    BorderLine line = before;
     change(line);
     if (other && !d.styles.at(other->style).side(oppositeEdge(edge)).isNone())
         setSide(d, *other, oppositeEdge(edge), {});
@@ -94,6 +95,9 @@ void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
             setSide(d, *own, edge, {});
         return;
     }
+    // An unchanged line already on this cell stays as it is.
+    if (line == before && own && !d.styles.at(own->style).side(edge).isNone())
+        return;
     side.setLine(line);
     setSide(d, own ? *own : d.touch(row, column), edge, side);
 }

@@ -65,15 +65,20 @@ uint32_t Worksheet::Data::internString(const QString& text)
 
 Row* Worksheet::Data::findRow(int row) const
 {
-    if (m_cachedRow.row && m_cachedRow.number == row)
-        return m_cachedRow.row;
+    RowCache& cache = m_cachedRow;
+    if (cache.recent.row && cache.recent.number == row)
+        return cache.recent.row;
+    if (cache.before.row && cache.before.number == row) {
+        std::swap(cache.recent, cache.before);
+        return cache.recent.row;
+    }
     const auto it = rows.find(row);
     if (it == rows.end())
         return nullptr;
+    cache.before = cache.recent;
     // The rows belong to this sheet; only the const of the lookup is dropped.
-    m_cachedRow.number = row;
-    m_cachedRow.row = const_cast<Row*>(&it->second);
-    return m_cachedRow.row;
+    cache.recent = {row, const_cast<Row*>(&it->second)};
+    return cache.recent.row;
 }
 
 Cell* Worksheet::Data::find(int row, int column)
@@ -90,8 +95,13 @@ const Cell* Worksheet::Data::find(int row, int column) const
 
 Cell& Worksheet::Data::touch(int row, int column)
 {
-    Row* cached = findRow(row);
-    Row& r = cached ? *cached : rows[row];
+    Row* found = findRow(row);
+    if (!found) {
+        found = &rows[row];
+        m_cachedRow.before = m_cachedRow.recent;
+        m_cachedRow.recent = {row, found};
+    }
+    Row& r = *found;
     const bool isNew = r.find(column) == nullptr;
     Cell& cell = r.touch(column);
     if (isNew) {

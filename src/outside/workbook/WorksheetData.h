@@ -51,16 +51,20 @@ struct ColumnSpec {
     uint32_t style = 0;
 };
 
-// The row looked up last, as cells are mostly written row by row. A copy
-// starts empty: it would point into the other sheet's rows.
+// The two rows looked up last, as cells are mostly written row by row and
+// a border joins a row to the next. A copy starts empty: it would point into
+// the other sheet's rows.
 struct RowCache {
-    int number = 0;
-    Row* row = nullptr;
+    struct Slot {
+        int number = 0;
+        Row* row = nullptr;
+    };
+    Slot recent, before;
     RowCache() = default;
     RowCache(const RowCache&) {}
     RowCache& operator=(const RowCache&)
     {
-        row = nullptr;
+        recent = before = {};
         return *this;
     }
 };
