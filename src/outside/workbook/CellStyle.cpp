@@ -115,9 +115,35 @@ uint32_t StyleTable::intern(const CellStyle& style)
         if (m_styles[it->second].sameAs(style))
             return it->second;
     m_styles.push_back(style);
+    addLines(style);
     const auto index = static_cast<uint32_t>(m_styles.size() - 1);
     m_index.emplace(hash, index);
     return index;
+}
+
+void StyleTable::addLines(const CellStyle& style)
+{
+    m_lines.push_back(
+        {style.left.line(), style.top.line(), style.bottom.line(), style.right.line()});
+}
+
+size_t StyleTable::LineChangeHash::operator()(const LineChange& c) const
+{
+    return qHashMulti(0, c.style, c.edge, c.line.lineStyle, c.line.weight, c.line.colorIndex);
+}
+
+uint32_t StyleTable::withLine(uint32_t index, int edgeIndex, const BorderLine& line)
+{
+    const LineChange change{index, edgeIndex, line};
+    const auto known = m_lineChanges.find(change);
+    if (known != m_lineChanges.end())
+        return known->second;
+    BorderSide side = m_styles[index].side(edgeIndex);
+    side.setLine(line);
+    const uint32_t result =
+        side == m_styles[index].side(edgeIndex) ? index : withSide(index, edgeIndex, side);
+    m_lineChanges.emplace(change, result);
+    return result;
 }
 
 size_t StyleTable::SideChangeHash::operator()(const SideChange& c) const
@@ -143,6 +169,10 @@ void StyleTable::assign(const std::vector<CellStyle>& styles)
     m_styles = styles.empty() ? std::vector<CellStyle>{CellStyle{}} : styles;
     m_index.clear();
     m_sideChanges.clear();
+    m_lineChanges.clear();
+    m_lines.clear();
+    for (const CellStyle& style : m_styles)
+        addLines(style);
     // Duplicates in a template keep their own index; the first one is found.
     for (uint32_t i = 0; i < m_styles.size(); ++i) {
         const size_t hash = m_styles[i].hash();

@@ -3,6 +3,7 @@
 #include "outside/workbook/Worksheet.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +65,14 @@ public:
     // The style `index` becomes with one border side replaced: interned once
     // and remembered, as reports draw the same lines on many cells.
     uint32_t withSide(uint32_t index, int edgeIndex, const BorderSide& side);
+    // The same for a side given `line` as BorderSide::setLine does; `index`
+    // itself when that changes nothing.
+    uint32_t withLine(uint32_t index, int edgeIndex, const BorderLine& line);
+    // side(edgeIndex).line() of a style (edges 7 to 10), worked out once.
+    const BorderLine& lineAt(uint32_t index, int edgeIndex) const
+    {
+        return m_lines[index][static_cast<size_t>(edgeIndex - xl::xlEdgeLeft)];
+    }
     // Replaces the whole table, the first style becoming the default; for
     // reading a template whose cells refer to its xf indexes.
     void assign(const std::vector<CellStyle>& styles);
@@ -79,10 +88,22 @@ private:
     struct SideChangeHash {
         size_t operator()(const SideChange& c) const;
     };
+    struct LineChange {
+        uint32_t style;
+        int edge;
+        BorderLine line;
+        bool operator==(const LineChange&) const = default;
+    };
+    struct LineChangeHash {
+        size_t operator()(const LineChange& c) const;
+    };
+    void addLines(const CellStyle& style);
 
     std::vector<CellStyle> m_styles;
     std::unordered_multimap<size_t, uint32_t> m_index; // hash -> index
     std::unordered_map<SideChange, uint32_t, SideChangeHash> m_sideChanges;
+    std::unordered_map<LineChange, uint32_t, LineChangeHash> m_lineChanges;
+    std::vector<std::array<BorderLine, 4>> m_lines; // per style: left, top, bottom, right
 };
 
 } // namespace kl

@@ -84,20 +84,29 @@ void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
     // Each cell is looked up once; restyling a cell moves no other.
     Cell* own = d.find(row, column);
     Cell* other = neighbourCell(d, row, column, edge);
-    BorderSide side = boundaryOf(d, own, other, edge);
-    const BorderLine before = side.line();
+    const int facing = oppositeEdge(edge);
+    const bool onOwn = own && !d.styles.at(own->style).side(edge).isNone();
+    const bool onOther = other && !d.styles.at(other->style).side(facing).isNone();
+    const BorderLine before = onOwn   ? d.styles.lineAt(own->style, edge)
+                              : other ? d.styles.lineAt(other->style, facing)
+                                      : BorderLine{};
     BorderLine line = before;
     change(line);
-    if (other && !d.styles.at(other->style).side(oppositeEdge(edge)).isNone())
-        setSide(d, *other, oppositeEdge(edge), {});
+    // A line moving over from the neighbour keeps its own kind (dashed, ...).
+    BorderSide side = !onOwn && other ? d.styles.at(other->style).side(facing) : BorderSide{};
+    if (onOther)
+        setSide(d, *other, facing, {});
     if (line.lineStyle == xl::xlNone) {
         if (own)
             setSide(d, *own, edge, {});
         return;
     }
-    // An unchanged line already on this cell stays as it is.
-    if (line == before && own && !d.styles.at(own->style).side(edge).isNone())
+    if (onOwn) {
+        // The line stays on this cell; unchanged, it is left alone.
+        if (!(line == before))
+            own->style = d.styles.withLine(own->style, edge, line);
         return;
+    }
     side.setLine(line);
     setSide(d, own ? *own : d.touch(row, column), edge, side);
 }
