@@ -94,11 +94,12 @@ void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
     change(line);
     // A line moving over from the neighbour keeps its own kind (dashed, ...).
     BorderSide side = !onOwn && other ? d.styles.at(other->style).side(facing) : BorderSide{};
+    // Taking a side's line away goes through the same table as any line.
     if (onOther)
-        setSide(d, *other, facing, {});
+        other->style = d.styles.withLine(other->style, facing, {});
     if (line.lineStyle == xl::xlNone) {
         if (own)
-            setSide(d, *own, edge, {});
+            own->style = d.styles.withLine(own->style, edge, {});
         return;
     }
     if (onOwn) {

@@ -8,6 +8,13 @@ namespace {
 
 template <typename Cells> auto findIn(Cells& cells, int column) -> decltype(&cells[0])
 {
+    // Most rows hold a run of neighbouring columns: the cell sits at its
+    // distance from the first.
+    if (!cells.empty() && column >= cells.front().column) {
+        const auto at = static_cast<size_t>(column - cells.front().column);
+        if (at < cells.size() && cells[at].column == column)
+            return &cells[at];
+    }
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const Cell& c, int col) { return c.column < col; });
     if (it == cells.end() || it->column != column)
