@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
-  libzip-dev libsqlite3-dev sqlite3
+  libzip-dev libdeflate-dev zlib1g-dev libsqlite3-dev sqlite3
   unixodbc-dev tdsodbc
   googletest libgtest-dev libgmock-dev
   qt6-translations-l10n

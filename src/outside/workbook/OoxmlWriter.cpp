@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <cstdio>
 
@@ -62,7 +61,7 @@ public:
     {
     }
 
-    void write(ZipWriter& zip, const QString& scratch);
+    void write(ZipWriter& zip);
 
 private:
     [[noreturn]] void fail() const { throw WorkbookError(m_message); }
@@ -220,7 +219,7 @@ std::string PackageWriter::contentTypes() const
     return xml;
 }
 
-void PackageWriter::write(ZipWriter& zip, const QString& scratch)
+void PackageWriter::write(ZipWriter& zip)
 {
     for (const auto& sheet : m_data.sheets) {
         QStringList others;
@@ -241,16 +240,14 @@ void PackageWriter::write(ZipWriter& zip, const QString& scratch)
     }
     StyleRegistry styles(m_data.defaultStyle);
     SharedStrings strings;
+    // Each sheet streams into the package as it is written; the shared
+    // strings and styles it uses are complete after the last sheet.
+    const ByteSink sink = [&zip](const char* data, size_t size) { zip.append(data, size); };
     for (size_t i = 0; i < m_data.sheets.size(); ++i) {
-        const QString file = QDir(scratch).filePath(QStringLiteral("sheet%1.xml").arg(i + 1));
-        std::FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
-        if (!out)
-            fail();
-        const bool written = writeSheet(m_data.sheets[i]->data(),
-                                        static_cast<int>(i) == m_data.active, styles, strings, out);
-        if (std::fclose(out) != 0 || !written)
-            fail();
-        zip.addFile(m_sheets[i].path, file);
+        zip.beginEntry(m_sheets[i].path);
+        writeSheet(m_data.sheets[i]->data(), static_cast<int>(i) == m_data.active, styles, strings,
+                   sink);
+        zip.endEntry();
     }
     zip.addBuffer(m_data.mainPart, bytes(workbookXml()));
     const QString mainRels =
@@ -276,9 +273,6 @@ void writeWorkbookPackage(const Workbook& workbook, const QString& path)
                                 .arg(QDir::toNativeSeparators(target.absolutePath())));
     if (target.isDir())
         throw WorkbookError(message);
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        throw WorkbookError(message);
     // A temporary file beside the target, renamed over it at the end: the
     // target name never holds a half-written file.
     QTemporaryFile temporary(
@@ -289,7 +283,7 @@ void writeWorkbookPackage(const Workbook& workbook, const QString& path)
     temporary.close();
     {
         ZipWriter zip(temporaryPath, message);
-        PackageWriter(workbook, path).write(zip, scratch.path());
+        PackageWriter(workbook, path).write(zip);
         zip.close();
     }
     if (std::rename(QFile::encodeName(temporaryPath).constData(),

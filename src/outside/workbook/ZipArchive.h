@@ -1,9 +1,10 @@
 #pragma once
 
+#include "outside/workbook/ZipWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <deque>
 
 struct zip;
 
@@ -27,27 +28,6 @@ public:
 private:
     struct zip* m_zip = nullptr;
     QString m_failure;
-};
-
-// Writing a zip package; entries are compressed when close() runs.
-class ZipWriter {
-public:
-    ZipWriter(const QString& path, const QString& failureMessage);
-    ~ZipWriter(); // discards an archive that was not closed
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
-
-    void addBuffer(const QString& name, QByteArray content);
-    // The file is read during close(); it must exist until then.
-    void addFile(const QString& name, const QString& filePath);
-    void close();
-
-private:
-    void fail() const;
-
-    struct zip* m_zip = nullptr;
-    QString m_failure;
-    std::deque<QByteArray> m_buffers;
 };
 
 } // namespace kl
