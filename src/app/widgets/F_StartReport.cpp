@@ -133,15 +133,20 @@ void F_Start::ExcelDocument_Aktualisieren()
         LbStatus->setText(text);
         LbStatus->repaint();
     };
+    // A warning stays on the status line after "Fertig!".
+    QString warning;
+    const auto warn = [&warning](const QString& text) { warning = text; };
     try {
         WaitCursor hourglass;
         if (workbook) {
-            runReports(*m_conDatabase, *workbook, selection, Clock::today(), status);
+            runReports(*m_conDatabase, *workbook, selection, Clock::today(), status, warn);
         } else {
             // Nothing ticked and no workbook: the run still reports as usual.
             auto scratch = Workbook::createEmpty({QStringLiteral("Kontrollliste")});
-            runReports(*m_conDatabase, *scratch, selection, Clock::today(), status);
+            runReports(*m_conDatabase, *scratch, selection, Clock::today(), status, warn);
         }
+        if (!warning.isEmpty())
+            LbStatus->setText(QStringLiteral("Fertig! ") + warning);
     } catch (const ReportError& error) {
         LbStatus->setText(error.statusText());
         m_messages->showMessage(error.message(), Icon::Critical);
