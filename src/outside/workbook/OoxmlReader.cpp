@@ -82,9 +82,9 @@ private:
     {
         const QString fault = xmlWellFormednessFault(content);
         if (!fault.isEmpty())
-            throw WorkbookError(m_message + u' ' +
-                                QStringLiteral("Der Teil „%1“ ist kein wohlgeformtes XML: %2.")
-                                    .arg(name, fault));
+            throw WorkbookError(
+                m_message + u' ' +
+                QStringLiteral("Der Teil „%1“ ist kein wohlgeformtes XML: %2.").arg(name, fault));
     }
     QString contentTypeOf(const QString& name) const;
     void keepParts(const QSet<QString>& regenerated);
@@ -284,7 +284,8 @@ void PackageReader::keepParts(const QSet<QString>& regenerated)
 {
     const QString folder = m_workbook.mainPart.left(m_workbook.mainPart.lastIndexOf(u'/') + 1);
     QSet<QString> dropped = regenerated;
-    dropped << folder + QStringLiteral("styles.xml") << folder + QStringLiteral("sharedStrings.xml");
+    dropped << folder + QStringLiteral("styles.xml")
+            << folder + QStringLiteral("sharedStrings.xml");
     for (const QString& name : m_zip.names()) {
         const QString type = contentTypeOf(name);
         const bool regeneratedRole =

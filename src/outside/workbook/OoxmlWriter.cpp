@@ -1,11 +1,11 @@
 #include "outside/workbook/OoxmlWriter.h"
 
+#include "outside/workbook/OutputFile.h"
+#include "outside/workbook/PendingCleanup.h"
 #include "outside/workbook/SheetWriter.h"
 #include "outside/workbook/WorkbookData.h"
 #include "outside/workbook/WorkbookError.h"
 #include "outside/workbook/WorksheetData.h"
-#include "outside/workbook/OutputFile.h"
-#include "outside/workbook/PendingCleanup.h"
 #include "outside/workbook/XmlOut.h"
 #include "outside/workbook/ZipArchive.h"
 
@@ -275,8 +275,8 @@ namespace {
 // change on disk after: a crash right after the save loses neither.
 bool syncFile(const QString& path, bool folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;

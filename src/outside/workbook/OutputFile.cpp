@@ -39,16 +39,15 @@ QString checkedOutputFile(const QString& path, const QStringList& protectedFiles
     if (exists) {
         for (const QString& other : protectedFiles) {
             struct stat info {};
-            if (statOf(other, info) && info.st_dev == target.st_dev &&
-                info.st_ino == target.st_ino)
+            if (statOf(other, info) && info.st_dev == target.st_dev && info.st_ino == target.st_ino)
                 refuse(QStringLiteral("Das ist dieselbe Datei wie „%1“, die nicht überschrieben "
                                       "wird.")
                            .arg(QDir::toNativeSeparators(other)));
         }
     }
     // A link keeps pointing where it did; its file gets the new content.
-    const QString file = exists && given.isSymLink() ? given.canonicalFilePath()
-                                                     : given.absoluteFilePath();
+    const QString file =
+        exists && given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
     const QFileInfo resolved(file);
     if (!resolved.absoluteDir().exists())
         throw WorkbookError(QStringLiteral("Der Ordner „%1“ für die Arbeitsmappe fehlt.")

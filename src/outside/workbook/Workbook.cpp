@@ -93,9 +93,8 @@ std::unique_ptr<Workbook> Workbook::fromTemplate(const QString& templatePath)
         try {
             checkSheetName(name, taken);
         } catch (const WorkbookError& error) {
-            throw WorkbookError(
-                QStringLiteral("Die Vorlage „%1“ ist nicht verwendbar: %2")
-                    .arg(QDir::toNativeSeparators(templatePath), error.message()));
+            throw WorkbookError(QStringLiteral("Die Vorlage „%1“ ist nicht verwendbar: %2")
+                                    .arg(QDir::toNativeSeparators(templatePath), error.message()));
         }
         taken << name;
     }

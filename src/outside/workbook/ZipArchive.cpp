@@ -88,7 +88,8 @@ void ZipReader::checkEntries()
         if (total > kMaxTotalSize)
             refuse(QStringLiteral("Entpackt wäre sie größer als %1 MB.")
                        .arg(kMaxTotalSize / (1024 * 1024)));
-        if (stat.size > kRatioFloor && stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxRatio)
+        if (stat.size > kRatioFloor &&
+            stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxRatio)
             refuse(QStringLiteral("Der Eintrag „%1“ ist ungewöhnlich stark gepackt.").arg(name));
         m_names << name;
     }

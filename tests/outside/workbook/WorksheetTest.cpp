@@ -1,6 +1,6 @@
 #include "outside/workbook/Worksheet.h"
-#include "outside/workbook/WorksheetData.h"
 #include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WorksheetData.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
