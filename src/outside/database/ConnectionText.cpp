@@ -29,8 +29,12 @@ QString normalKey(const QString& key)
 
 // OLE DB quotes values with " or ' (a doubled quote stands for itself), ODBC
 // braces them (a doubled } stands for itself); everything else ends at ";".
-std::vector<Pair> splitPairs(const QString& text)
+// `unclosed` tells of a quote or brace that never closes: the text does not
+// parse, and the pairs after it are swallowed by that value.
+std::vector<Pair> splitPairs(const QString& text, bool* unclosed = nullptr)
 {
+    if (unclosed)
+        *unclosed = false;
     std::vector<Pair> pairs;
     const qsizetype n = text.size();
     qsizetype pos = 0;
@@ -72,6 +76,8 @@ std::vector<Pair> splitPairs(const QString& text)
             if (closed) {
                 while (pos < n && text[pos] != u';')
                     ++pos;
+            } else if (unclosed) {
+                *unclosed = true;
             }
             pair.rawEnd = pos;
         } else {
@@ -93,13 +99,36 @@ bool isSecretKey(const QString& key)
            key.contains(u"token");
 }
 
-QString maskPairs(const QString& text, const std::vector<Pair>& pairs)
+// Where the value of the first secret key starts, wherever it stands (also
+// inside a value that never closes); -1 when there is none.
+qsizetype firstSecretValue(const QString& text)
 {
-    QString masked = text;
+    qsizetype keyStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u';' || c == u'{' || c == u'}' || c == u'"' || c == u'\'') {
+            keyStart = i + 1;
+        } else if (c == u'=') {
+            if (isSecretKey(normalKey(text.mid(keyStart, i - keyStart))))
+                return i + 1;
+            keyStart = i + 1;
+        }
+    }
+    return -1;
+}
+
+// A text that does not parse is masked from the first secret value to its
+// end: where a value ends is not known, and nothing after it is shown.
+QString maskPairs(const QString& text, const std::vector<Pair>& pairs, bool unclosed)
+{
+    const qsizetype cut = unclosed ? firstSecretValue(text) : -1;
+    QString masked = cut >= 0 ? text.left(cut) : text;
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
-        if (isSecretKey(it->key) && it->rawEnd > it->rawStart)
+        if (isSecretKey(it->key) && it->rawEnd > it->rawStart && (cut < 0 || it->rawEnd <= cut))
             masked.replace(it->rawStart, it->rawEnd - it->rawStart, kMask);
     }
+    if (cut >= 0)
+        masked += kMask;
     return masked;
 }
 
@@ -180,6 +209,13 @@ QString freeTdsText(const std::vector<Pair>& pairs)
         if (const auto password = valueOf(pairs, {u"password", u"pwd"}))
             parts << QStringLiteral("PWD=") + odbcValue(*password);
     }
+    // Asked-for encryption must hold: without it the password would cross the
+    // network in the clear. Otherwise FreeTDS's own default stands.
+    const std::initializer_list<const char16_t*> required = {u"true", u"yes", u"mandatory",
+                                                             u"strict"};
+    if (isTrue(valueOf(pairs, {u"use encryption for data"}), required) ||
+        isTrue(valueOf(pairs, {u"encrypt"}), required))
+        parts << QStringLiteral("Encryption=require");
     return parts.join(u';') + u';';
 }
 
@@ -198,17 +234,22 @@ QString odbcValue(const QString& value)
 
 QString maskConnectionText(const QString& text)
 {
-    return maskPairs(text, splitPairs(text));
+    bool unclosed = false;
+    const std::vector<Pair> pairs = splitPairs(text, &unclosed);
+    return maskPairs(text, pairs, unclosed);
 }
 
 ConnectionText ConnectionText::parse(const QString& text)
 {
-    const std::vector<Pair> pairs = splitPairs(text);
+    bool unclosed = false;
+    const std::vector<Pair> pairs = splitPairs(text, &unclosed);
     ConnectionText result;
-    result.m_masked = maskPairs(text, pairs);
+    result.m_masked = maskPairs(text, pairs, unclosed);
     for (const Pair& pair : pairs) {
         if (isSecretKey(pair.key) && !pair.value.isEmpty())
             result.m_secrets << pair.value;
+        else if (!pair.value.isEmpty())
+            result.m_shownValues << pair.value;
     }
 
     if (text.trimmed().isEmpty())
@@ -252,8 +293,28 @@ ConnectionText ConnectionText::parse(const QString& text)
 QString ConnectionText::scrub(const QString& message) const
 {
     QString clean = message;
-    for (const QString& secret : m_secrets)
-        clean.replace(secret, kMask);
+    for (const QString& secret : m_secrets) {
+        // A secret that is also a shown value (a password equal to the user
+        // id) would be told by its mask; it is no secret of the message.
+        if (m_shownValues.contains(secret, Qt::CaseInsensitive))
+            continue;
+        // Whole words only: a short password must not garble the message.
+        const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+        qsizetype from = 0;
+        while ((from = clean.indexOf(secret, from)) >= 0) {
+            const qsizetype end = from + secret.size();
+            const bool bounded = (from == 0 || !isWordChar(clean[from - 1]) ||
+                                  !isWordChar(secret.front())) &&
+                                 (end == clean.size() || !isWordChar(clean[end]) ||
+                                  !isWordChar(secret.back()));
+            if (bounded) {
+                clean.replace(from, secret.size(), kMask);
+                from += kMask.size();
+            } else {
+                from = end;
+            }
+        }
+    }
     return clean;
 }
 
