@@ -303,10 +303,9 @@ QString ConnectionText::scrub(const QString& message) const
         qsizetype from = 0;
         while ((from = clean.indexOf(secret, from)) >= 0) {
             const qsizetype end = from + secret.size();
-            const bool bounded = (from == 0 || !isWordChar(clean[from - 1]) ||
-                                  !isWordChar(secret.front())) &&
-                                 (end == clean.size() || !isWordChar(clean[end]) ||
-                                  !isWordChar(secret.back()));
+            const bool bounded =
+                (from == 0 || !isWordChar(clean[from - 1]) || !isWordChar(secret.front())) &&
+                (end == clean.size() || !isWordChar(clean[end]) || !isWordChar(secret.back()));
             if (bounded) {
                 clean.replace(from, secret.size(), kMask);
                 from += kMask.size();

@@ -160,8 +160,8 @@ TEST(ConnectionText, ScrubRemovesSecretsFromDriverMessages)
          "Login failed: *** bad password"},
         {"Provider=SQLOLEDB;Data Source=s;User ID=sa;Password=sa", "Login failed for user 'sa'",
          "Login failed for user 'sa'"},
-        {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=ein", "Keine Verbindung zu einem Server",
-         "Keine Verbindung zu einem Server"},
+        {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=ein",
+         "Keine Verbindung zu einem Server", "Keine Verbindung zu einem Server"},
         {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=p@ss!", "pwd p@ss! rejected",
          "pwd *** rejected"},
     };

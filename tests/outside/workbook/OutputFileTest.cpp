@@ -47,9 +47,9 @@ TEST(OutputFile, TargetsThatMustNotBeReplacedAreRefused)
     const QString link = dir.filePath(QStringLiteral("link.xlsx"));
     QFile::link(templateCopy, link);
     const QString hardLink = dir.filePath(QStringLiteral("hard.xlsx"));
-    ASSERT_EQ(::link(QFile::encodeName(database).constData(),
-                     QFile::encodeName(hardLink).constData()),
-              0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(database).constData(), QFile::encodeName(hardLink).constData()),
+        0);
     const QString fifo = dir.filePath(QStringLiteral("pipe.xlsx"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString dangling = dir.filePath(QStringLiteral("dangling.xlsx"));
@@ -77,8 +77,7 @@ TEST(OutputFile, TargetsThatMustNotBeReplacedAreRefused)
             workbook->save(c.target);
             ADD_FAILURE() << "saved";
         } catch (const WorkbookError& error) {
-            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.messagePart)))
-                << error.what();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.messagePart))) << error.what();
         }
     }
     EXPECT_EQ(contentOf(templateCopy), templateBytes);
@@ -86,8 +85,8 @@ TEST(OutputFile, TargetsThatMustNotBeReplacedAreRefused)
     EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
     EXPECT_TRUE(QFileInfo(dangling).isSymLink());
     // Nothing half-written is left beside the targets.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot |
-                                         QDir::System)
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
                   .size(),
               7);
 }
@@ -116,9 +115,9 @@ TEST(OutputFile, AnExistingTargetKeepsItsLinkAndItsPermissions)
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
     EXPECT_TRUE(isWorkbook(fresh));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                  .size(),
-              3);
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+        3);
 }
 
 } // namespace
