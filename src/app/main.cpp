@@ -1,3 +1,4 @@
+#include "app/SignalCleanup.h"
 #include "app/SingleInstance.h"
 #include "app/widgets/F_Start.h"
 
@@ -23,6 +24,7 @@ void scheduleScreenshot(kl::F_Start& window)
 
 int main(int argc, char** argv)
 {
+    kl::installSignalCleanup();
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself

@@ -9,6 +9,7 @@
 #include "outside/workbook/WorksheetData.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace kl {
 
@@ -79,6 +80,11 @@ int Workbook::openCount()
 
 std::unique_ptr<Workbook> Workbook::fromTemplate(const QString& templatePath)
 {
+    // A pipe or a device would block the first read, or never end.
+    const QFileInfo info(templatePath);
+    if (info.exists() && !info.isFile())
+        throw WorkbookError(QStringLiteral("Die Datei „%1“ ist keine lesbare Arbeitsmappe.")
+                                .arg(QDir::toNativeSeparators(templatePath)));
     std::unique_ptr<Workbook> workbook(new Workbook);
     if (isLegacyWorkbook(templatePath)) {
         const ConvertedTemplate converted = convertLegacyTemplate(templatePath);
