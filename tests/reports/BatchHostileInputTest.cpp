@@ -11,8 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace kl {
@@ -71,8 +71,10 @@ protected:
     }
     QStringList run(const SqliteFixture& fixture) const
     {
-        return {"--connection", fixture.connectionText(), "--rel-column", "", "--year", "",
-                "--template", m_template};
+        return {"--connection", fixture.connectionText(),
+                "--rel-column", "",
+                "--year",       "",
+                "--template",   m_template};
     }
     QString file(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
     QString fifo(const char* name) const
@@ -114,20 +116,25 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
         int exitCode;
         const char* messagePart;
     } cases[] = {
-        {"output is the database", run(fixture) + QStringList{"--list", "101", "--output", fixture.path()},
-         1, "dieselbe Datei wie"},
+        {"output is the database",
+         run(fixture) + QStringList{"--list", "101", "--output", fixture.path()}, 1,
+         "dieselbe Datei wie"},
         {"output links to the template",
          run(fixture) + QStringList{"--list", "101", "--output", templateLink}, 1,
          "dieselbe Datei wie"},
         {"output is a pipe", run(fixture) + QStringList{"--list", "101", "--output", fifo("aus")},
          1, "keine gewöhnliche Datei"},
-        {"output is a folder", run(fixture) + QStringList{"--list", "101", "--output", m_dir.path()},
-         1, "ein Ordner"},
+        {"output is a folder",
+         run(fixture) + QStringList{"--list", "101", "--output", m_dir.path()}, 1, "ein Ordner"},
         {"template is a pipe", run(fixture) + list + QStringList{"--template", fifo("vorlage")}, 1,
          "keine lesbare Arbeitsmappe"},
-        {"ini is a pipe", {"--ini", fifo("ini"), "--print-lists"}, 1,
+        {"ini is a pipe",
+         {"--ini", fifo("ini"), "--print-lists"},
+         1,
          "Brisvane.ini konnte nicht geöffnet werden!"},
-        {"ini is too big", {"--ini", bigIni, "--print-lists"}, 1,
+        {"ini is too big",
+         {"--ini", bigIni, "--print-lists"},
+         1,
          "Brisvane.ini konnte nicht geöffnet werden!"},
         {"list not found", run(fixture) + QStringList{"--list", "999", "--output", m_output}, 1,
          "„999“ wurde nicht gefunden"},
@@ -176,12 +183,12 @@ TEST_F(BatchHostileInput, DatabaseTextsStayDataAndLongOnesAreCut)
     const QString formula = QStringLiteral("=cmd|' /C calc'!A0");
     // The client's name row holds first name and name: "=cmd|..." and then
     // far more than a cell takes.
-    fixture.exec(QStringLiteral("UPDATE personal SET vorname = '%1', name = '%2';")
-                     .arg(QString(formula).replace(u'\'', QStringLiteral("''")),
-                          QString(40000, u'v')));
-    const Result result = runBatch(run(fixture) + QStringList{"--list", "101", "--reports",
-                                                              "kontrollliste", "--output",
-                                                              m_output});
+    fixture.exec(
+        QStringLiteral("UPDATE personal SET vorname = '%1', name = '%2';")
+            .arg(QString(formula).replace(u'\'', QStringLiteral("''")), QString(40000, u'v')));
+    const Result result =
+        runBatch(run(fixture) +
+                 QStringList{"--list", "101", "--reports", "kontrollliste", "--output", m_output});
     ASSERT_EQ(result.exitCode, 0) << result.err.left(2000).toStdString();
     EXPECT_TRUE(result.err.contains(QStringLiteral("Der Text für Zelle A2 im Blatt "
                                                    "„Kontrollliste“ ist %1 Zeichen lang; er "
@@ -209,9 +216,8 @@ TEST_F(BatchHostileInput, EndedDuringAConversionLeavesNothingBehind)
         QFile fake(QDir(bin).filePath(QStringLiteral("soffice")));
         ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
         // A stand-in that starts a helper of its own and works for long.
-        fake.write(QStringLiteral("#!/bin/sh\nsleep 120 &\necho $! > '%1'\nwait\n")
-                       .arg(pidFile)
-                       .toUtf8());
+        fake.write(
+            QStringLiteral("#!/bin/sh\nsleep 120 &\necho $! > '%1'\nwait\n").arg(pidFile).toUtf8());
         fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     const QString legacy = file("Kontrollliste.xlt");
@@ -245,7 +251,8 @@ TEST_F(BatchHostileInput, EndedDuringAConversionLeavesNothingBehind)
         ::kill(static_cast<pid_t>(helper), SIGKILL);
     EXPECT_TRUE(helperGone);
     EXPECT_TRUE(QDir(tmp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        << QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+        << QDir(tmp)
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                .join(' ')
                .toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_output));

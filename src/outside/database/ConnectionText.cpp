@@ -18,6 +18,7 @@ const QString kMask = QStringLiteral("***");
 struct Pair {
     QString key; // lower case, inner blanks collapsed
     QString value;
+    qsizetype equalsAt = -1;
     qsizetype rawStart = 0;
     qsizetype rawEnd = 0;
 };
@@ -29,12 +30,8 @@ QString normalKey(const QString& key)
 
 // OLE DB quotes values with " or ' (a doubled quote stands for itself), ODBC
 // braces them (a doubled } stands for itself); everything else ends at ";".
-// `unclosed` tells of a quote or brace that never closes: the text does not
-// parse, and the pairs after it are swallowed by that value.
-std::vector<Pair> splitPairs(const QString& text, bool* unclosed = nullptr)
+std::vector<Pair> splitPairs(const QString& text)
 {
-    if (unclosed)
-        *unclosed = false;
     std::vector<Pair> pairs;
     const qsizetype n = text.size();
     qsizetype pos = 0;
@@ -51,6 +48,7 @@ std::vector<Pair> splitPairs(const QString& text, bool* unclosed = nullptr)
             ++pos;
             continue;
         }
+        pair.equalsAt = pos;
         ++pos; // '='
         while (pos < n && text[pos].isSpace())
             ++pos;
@@ -76,8 +74,6 @@ std::vector<Pair> splitPairs(const QString& text, bool* unclosed = nullptr)
             if (closed) {
                 while (pos < n && text[pos] != u';')
                     ++pos;
-            } else if (unclosed) {
-                *unclosed = true;
             }
             pair.rawEnd = pos;
         } else {
@@ -99,9 +95,10 @@ bool isSecretKey(const QString& key)
            key.contains(u"token");
 }
 
-// Where the value of the first secret key starts, wherever it stands (also
-// inside a value that never closes); -1 when there is none.
-qsizetype firstSecretValue(const QString& text)
+// Where the value of the first secret key starts that is no parsed pair of
+// its own (one swallowed by an unclosed quote or brace, or standing inside
+// another value); -1 when there is none.
+qsizetype firstStraySecret(const QString& text, const std::vector<Pair>& pairs)
 {
     qsizetype keyStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -109,19 +106,24 @@ qsizetype firstSecretValue(const QString& text)
         if (c == u';' || c == u'{' || c == u'}' || c == u'"' || c == u'\'') {
             keyStart = i + 1;
         } else if (c == u'=') {
-            if (isSecretKey(normalKey(text.mid(keyStart, i - keyStart))))
-                return i + 1;
+            if (isSecretKey(normalKey(text.mid(keyStart, i - keyStart)))) {
+                const bool parsed = std::any_of(pairs.begin(), pairs.end(), [i](const Pair& p) {
+                    return p.equalsAt == i && isSecretKey(p.key);
+                });
+                if (!parsed)
+                    return i + 1;
+            }
             keyStart = i + 1;
         }
     }
     return -1;
 }
 
-// A text that does not parse is masked from the first secret value to its
-// end: where a value ends is not known, and nothing after it is shown.
-QString maskPairs(const QString& text, const std::vector<Pair>& pairs, bool unclosed)
+// Where a value ends is not known for a secret key that is no parsed pair:
+// the text is masked from its value to the end, and nothing after it shows.
+QString maskPairs(const QString& text, const std::vector<Pair>& pairs)
 {
-    const qsizetype cut = unclosed ? firstSecretValue(text) : -1;
+    const qsizetype cut = firstStraySecret(text, pairs);
     QString masked = cut >= 0 ? text.left(cut) : text;
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
         if (isSecretKey(it->key) && it->rawEnd > it->rawStart && (cut < 0 || it->rawEnd <= cut))
@@ -234,17 +236,14 @@ QString odbcValue(const QString& value)
 
 QString maskConnectionText(const QString& text)
 {
-    bool unclosed = false;
-    const std::vector<Pair> pairs = splitPairs(text, &unclosed);
-    return maskPairs(text, pairs, unclosed);
+    return maskPairs(text, splitPairs(text));
 }
 
 ConnectionText ConnectionText::parse(const QString& text)
 {
-    bool unclosed = false;
-    const std::vector<Pair> pairs = splitPairs(text, &unclosed);
+    const std::vector<Pair> pairs = splitPairs(text);
     ConnectionText result;
-    result.m_masked = maskPairs(text, pairs, unclosed);
+    result.m_masked = maskPairs(text, pairs);
     for (const Pair& pair : pairs) {
         if (isSecretKey(pair.key) && !pair.value.isEmpty())
             result.m_secrets << pair.value;

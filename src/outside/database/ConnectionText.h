@@ -45,8 +45,9 @@ private:
 };
 
 // The text with the values of secret keys (Password, PWD, and keys naming a
-// secret or token) replaced by "***"; a text that does not parse (an unclosed
-// quote or brace) is masked from its first secret value to its end.
+// secret or token) replaced by "***". A secret key that is no pair of its own
+// (swallowed by an unclosed quote or brace, or inside another value) masks
+// the text from its value to the end.
 QString maskConnectionText(const QString& text);
 
 // A value written for an ODBC connection text: braced when it holds ";",

@@ -137,7 +137,8 @@ TEST(ConnectionText, MaskingCoversEverySecretForm)
              Case{"Data Source=\"x;Password=secret", "Data Source=\"x;Password=***"},
              Case{"Provider=SQLOLEDB;Data Source='s;User ID=u;Pwd=se;cret;UID=x",
                   "Provider=SQLOLEDB;Data Source='s;User ID=u;Pwd=***"},
-             Case{"PWD=a;Server={x", "PWD=***"},
+             Case{"PWD=a;Server={x", "PWD=***;Server={x"},
+             Case{"Data Source=\"x;Password=p\";UID=u", "Data Source=\"x;Password=***"},
          }) {
         EXPECT_EQ(maskConnectionText(QString::fromUtf8(c.text)).toStdString(), c.masked);
     }
