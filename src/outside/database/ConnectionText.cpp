@@ -123,7 +123,11 @@ qsizetype firstStraySecret(const QString& text, const std::vector<Pair>& pairs)
 // the text is masked from its value to the end, and nothing after it shows.
 QString maskPairs(const QString& text, const std::vector<Pair>& pairs)
 {
-    const qsizetype cut = firstStraySecret(text, pairs);
+    qsizetype cut = firstStraySecret(text, pairs);
+    // A secret value that the cut would halve is hidden whole.
+    for (const Pair& pair : pairs)
+        if (cut >= 0 && isSecretKey(pair.key) && pair.rawStart < cut && pair.rawEnd > cut)
+            cut = pair.rawStart;
     QString masked = cut >= 0 ? text.left(cut) : text;
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
         if (isSecretKey(it->key) && it->rawEnd > it->rawStart && (cut < 0 || it->rawEnd <= cut))

@@ -138,6 +138,8 @@ TEST(ConnectionText, MaskingCoversEverySecretForm)
              Case{"Provider=SQLOLEDB;Data Source='s;User ID=u;Pwd=se;cret;UID=x",
                   "Provider=SQLOLEDB;Data Source='s;User ID=u;Pwd=***"},
              Case{"PWD=a;Server={x", "PWD=***;Server={x"},
+             // Found by fuzzing: a braced secret holding a secret key of its own.
+             Case{"Server=s;PWD={a;x;PWD={b}}c}:x=y", "Server=s;PWD=***"},
              Case{"Data Source=\"x;Password=p\";UID=u", "Data Source=\"x;Password=***"},
          }) {
         EXPECT_EQ(maskConnectionText(QString::fromUtf8(c.text)).toStdString(), c.masked);
