@@ -11,6 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   libreoffice-calc-nogui fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
   libxlsxwriter-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
