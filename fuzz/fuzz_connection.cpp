@@ -34,7 +34,8 @@ void checkMasked(const QString& original, const QString& masked)
         qsizetype v = i + 1;
         while (v < masked.size() && masked[v].isSpace())
             ++v;
-        if (v < masked.size() && masked[v] != u';' && !QStringView(masked).mid(v).startsWith(u"***"))
+        if (v < masked.size() && masked[v] != u';' &&
+            !QStringView(masked).mid(v).startsWith(u"***"))
             kl::fuzz::finding(QStringLiteral("secret value survives masking of [%1]: [%2]")
                                   .arg(original, masked));
     }

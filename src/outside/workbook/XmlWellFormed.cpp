@@ -1,6 +1,5 @@
 #include "outside/workbook/XmlWellFormed.h"
 
-#include <QList>
 #include <QSet>
 #include <QStringDecoder>
 #include <vector>
@@ -43,7 +42,7 @@ struct Fault {
 
 class Checker {
 public:
-    explicit Checker(QList<uint> text) : m_text(std::move(text)) {}
+    explicit Checker(QStringView text) : m_text(text) {}
 
     void document()
     {
@@ -67,7 +66,21 @@ private:
     };
 
     qsizetype size() const { return m_text.size(); }
-    char32_t at(qsizetype i) const { return static_cast<char32_t>(m_text.at(i)); }
+    // The UTF-16 unit at i: enough for the markup, which is ASCII.
+    char32_t at(qsizetype i) const { return m_text.at(i).unicode(); }
+    // The character at the position, a surrogate pair joined; a lone
+    // surrogate gives a value that is no character.
+    char32_t codePoint(qsizetype& length) const
+    {
+        const char16_t unit = m_text.at(m_pos).unicode();
+        length = 1;
+        if (QChar::isHighSurrogate(unit) && m_pos + 1 < size() &&
+            QChar::isLowSurrogate(m_text.at(m_pos + 1).unicode())) {
+            length = 2;
+            return QChar::surrogateToUcs4(unit, m_text.at(m_pos + 1).unicode());
+        }
+        return QChar::isSurrogate(unit) ? 0xFFFFFFFF : unit;
+    }
     char32_t peek() const { return m_pos < size() ? at(m_pos) : 0; }
     bool startsWith(std::u32string_view s) const
     {
@@ -92,7 +105,9 @@ private:
     {
         if (m_pos >= size())
             fail(QStringLiteral("unerwartetes Ende"));
-        const char32_t c = at(m_pos++);
+        qsizetype length = 0;
+        const char32_t c = codePoint(length);
+        m_pos += length;
         if (!isChar(c))
             fail(QStringLiteral("unerlaubtes Zeichen U+%1").arg(uint(c), 4, 16, QLatin1Char('0')));
         return c;
@@ -106,11 +121,17 @@ private:
     }
     std::u32string name()
     {
-        if (m_pos >= size() || !isNameStart(at(m_pos)))
-            fail(QStringLiteral("ungültiger Name"));
         std::u32string out;
-        while (m_pos < size() && isNameChar(at(m_pos)))
-            out += at(m_pos++);
+        qsizetype length = 0;
+        while (m_pos < size()) {
+            const char32_t c = codePoint(length);
+            if (out.empty() ? !isNameStart(c) : !isNameChar(c))
+                break;
+            out += c;
+            m_pos += length;
+        }
+        if (out.empty())
+            fail(QStringLiteral("ungültiger Name"));
         return out;
     }
 
@@ -347,7 +368,7 @@ private:
         }
     }
 
-    QList<uint> m_text;
+    QStringView m_text;
     qsizetype m_pos = 0;
     std::vector<std::u32string> m_prefixes;
 };
@@ -362,7 +383,7 @@ QString xmlWellFormednessFault(const QByteArray& document)
     if (decoder.hasError())
         return QStringLiteral("ungültige Zeichenkodierung");
     try {
-        Checker(text.toUcs4()).document();
+        Checker(text).document();
     } catch (const Fault& fault) {
         return fault.what;
     }

@@ -224,6 +224,8 @@ TEST(XmlWellFormed, TheStrictCheckFollowsTheRules)
          "<![CDATA[<&]]><?pi d?></a>",
          true},
         {"\xEF\xBB\xBF<p:a xmlns:p=\"u\"><p:b p:c=\"1\"/></p:a>", true},
+        {"<a\xF0\x90\x80\x80 b=\"\xF0\x9F\x8C\xB2\"/>", true},
+        {"<a>\xEF\xBF\xBE</a>", false},
         {"<a>", false},
         {"<a></b>", false},
         {"<a x=\"1\" x=\"2\"/>", false},
