@@ -39,6 +39,12 @@ void finding(const QString& what)
 bool writePackage(const uint8_t* data, size_t size, const QString& path)
 {
     const QByteArray input(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // A zip file as it is, for the checks of the archive itself.
+    if (input.startsWith("PK\x03\x04")) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(input) == input.size();
+    }
     QList<QByteArray> parts;
     qsizetype from = 0;
     const QByteArray divider(kPartDivider);

@@ -19,7 +19,8 @@ QString scratchPath(const QString& name);
 // The input as a package's parts: "name\n" then the content, parts divided by
 // kPartDivider. Writes them unpacked into a zip file at path (so that the
 // fuzzer's changes reach the parts, not just the zip's checksums). False when
-// the input names no part.
+// the input names no part. An input that begins like a zip file is written
+// as it is.
 inline constexpr char kPartDivider[] = "\n--KL-PART--\n";
 bool writePackage(const uint8_t* data, size_t size, const QString& path);
 
