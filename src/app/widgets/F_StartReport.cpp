@@ -1,6 +1,7 @@
 #include "app/widgets/F_Start.h"
 
 #include "app/IniFile.h"
+#include "outside/database/ConnectionText.h"
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 #include "outside/workbook/ExcelConstants.h"
@@ -166,6 +167,10 @@ void F_Start::ExcelDocument_Aktualisieren()
     if (path.isEmpty())
         return;
     try {
+        // The window's database is open, so its text parses.
+        const ConnectionText connection = ConnectionText::parse(m_settings.connectionText);
+        if (connection.kind() == ConnectionText::Kind::Sqlite)
+            workbook->protectFile(connection.sqliteFile());
         workbook->save(path);
     } catch (const WorkbookError& error) {
         m_messages->showMessage(error.message(), Icon::Critical);
