@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringDecoder>
+#include <unordered_set>
 #include <vector>
 
 namespace kl {
@@ -270,6 +271,7 @@ private:
         ++m_pos; // '<'
         open.name = name();
         std::vector<std::u32string> attributes;
+        std::unordered_set<std::u32string> seen;
         for (;;) {
             const bool spaced = skipSpaces();
             if (startsWith(U"/>")) {
@@ -285,9 +287,9 @@ private:
             if (!spaced)
                 fail(QStringLiteral("Leerraum vor dem Attribut fehlt"));
             const std::u32string attribute = name();
-            for (const std::u32string& other : attributes)
-                if (other == attribute)
-                    fail(QStringLiteral("doppeltes Attribut"));
+            // A set: a tag with very many attributes must not take quadratic time.
+            if (!seen.insert(attribute).second)
+                fail(QStringLiteral("doppeltes Attribut"));
             attributes.push_back(attribute);
             skipSpaces();
             expect(U"=", "„=“ fehlt");
