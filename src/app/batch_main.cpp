@@ -4,9 +4,13 @@
 #include "Version.h"
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
+#include "app/PrintableText.h"
+#include "app/SignalCleanup.h"
 #include "app/StartupSettings.h"
+#include "outside/database/ConnectionText.h"
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/workbook/OutputFile.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "reports/PdfExport.h"
@@ -20,6 +24,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -71,6 +76,12 @@ public:
         std::fprintf(stderr, "\r[%s] %d/%d %s\x1b[K", bar.toLatin1().constData(), m_done, m_lists,
                      text.toLocal8Bit().constData());
         std::fflush(stderr);
+    }
+    void warning(const QString& text)
+    {
+        if (m_terminal && m_done > 0)
+            std::fputs("\r\x1b[K", stderr);
+        printError(text);
     }
 
 private:
@@ -174,8 +185,9 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         throw BatchExit{0, QString()};
     }
     if (!parser.positionalArguments().isEmpty())
+        // A stray connection text is shown masked, as everywhere else.
         throw usage(QStringLiteral("Unbekanntes Argument: ") +
-                    parser.positionalArguments().first());
+                    maskConnectionText(parser.positionalArguments().first()));
 
     Options options;
     options.fields = {parser.value(connection).trimmed(), parser.value(ini).trimmed(),
@@ -194,6 +206,8 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
             throw usage(QStringLiteral("Ungültiges Datum: ") + date +
                         QStringLiteral(" (erwartet TT.MM.JJJJ)"));
     }
+    if (parser.isSet(from) != parser.isSet(to))
+        throw usage(QStringLiteral("--from und --to nur zusammen angeben."));
     options.printLists = parser.isSet(printLists);
     options.all = parser.isSet(all);
     options.lists = parser.values(list);
@@ -269,6 +283,32 @@ QString templateFor(const Options& options, const StartupSettings& settings, Mes
     return choice.path.isEmpty() ? shippedTemplatePath() : choice.path;
 }
 
+// A --list number that the list query does not find would make a report of
+// nothing, or of a list the filters leave out.
+void checkListsFound(const QStringList& numbers, const std::vector<ListRow>& rows)
+{
+    for (const QString& number : numbers) {
+        const bool found = std::any_of(rows.begin(), rows.end(), [&number](const ListRow& row) {
+            return row.liste == number;
+        });
+        if (!found)
+            throw BatchExit{kExitFailure,
+                            QStringLiteral("Die Liste „%1“ wurde nicht gefunden (Listenart, "
+                                           "Haushaltsjahr und HAB-Datum bedacht).")
+                                .arg(escapedControls(number))};
+    }
+}
+
+// The files the output must never replace: the template and the database.
+QStringList protectedInputs(const QString& templatePath, const QString& connectionText)
+{
+    QStringList files{templatePath};
+    const ConnectionText connection = ConnectionText::parse(connectionText);
+    if (connection.kind() == ConnectionText::Kind::Sqlite)
+        files << connection.sqliteFile();
+    return files;
+}
+
 int run(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -309,9 +349,11 @@ int run(const QStringList& arguments)
     if (options.printLists || options.all) {
         const std::vector<ListRow> rows = queryLists(*database, input);
         if (options.printLists) {
+            // Database texts escaped: each list stays one line of three fields.
             for (const ListRow& row : rows)
-                std::printf("%s\t%s\t%s\n", row.liste.toUtf8().constData(),
-                            row.datum.toUtf8().constData(), row.mandant.toUtf8().constData());
+                std::printf("%s\t%s\t%s\n", escapedControls(row.liste).toUtf8().constData(),
+                            escapedControls(row.datum).toUtf8().constData(),
+                            escapedControls(row.mandant).toUtf8().constData());
             return 0;
         }
         for (const ListRow& row : rows)
@@ -319,13 +361,22 @@ int run(const QStringList& arguments)
     }
     if (selection.listNumbers.isEmpty())
         throw BatchExit{kExitFailure, QStringLiteral("Keine Liste gefunden.")};
+    if (!options.lists.isEmpty())
+        checkListsFound(options.lists, queryLists(*database, input));
 
-    const std::unique_ptr<Workbook> workbook =
-        Workbook::fromTemplate(templateFor(options, *settings, messages));
+    const QString templatePath = templateFor(options, *settings, messages);
+    const QStringList inputs = protectedInputs(templatePath, settings->connectionText);
+    // Refused before the run, not after it.
+    checkedOutputFile(options.output, inputs);
+    const std::unique_ptr<Workbook> workbook = Workbook::fromTemplate(templatePath);
+    for (const QString& input : inputs)
+        workbook->protectFile(input);
     {
         Progress progress(static_cast<int>(selection.listNumbers.size()));
-        runReports(*database, *workbook, selection, Clock::today(),
-                   [&progress](const QString& text) { progress.status(text); });
+        runReports(
+            *database, *workbook, selection, Clock::today(),
+            [&progress](const QString& text) { progress.status(text); },
+            [&progress](const QString& text) { progress.warning(text); });
     }
     // The PDF is made first and put in place last, so that a failed
     // conversion leaves neither file behind.
@@ -343,6 +394,7 @@ int run(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    kl::installSignalCleanup();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kontrollliste-batch"));
     try {

@@ -1,5 +1,6 @@
 #include "Version.h"
 #include "app/QtGermanTexts.h"
+#include "app/SignalCleanup.h"
 #include "app/SingleInstance.h"
 #include "app/widgets/F_Start.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
         std::printf("kontrollliste (%s) %s\n", kl::kProductName, kl::kVersionText);
         return 0;
     }
+    kl::installSignalCleanup();
     QApplication application(argc, argv);
     kl::installQtGermanTexts();
     QStringList arguments = QCoreApplication::arguments();

@@ -5,6 +5,7 @@
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WorksheetData.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
 
@@ -42,7 +43,8 @@ ReportError snapshotFailed(const DatabaseError& error)
 } // namespace
 
 void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
-                const QDate& today, const std::function<void(const QString&)>& status)
+                const QDate& today, const std::function<void(const QString&)>& status,
+                const std::function<void(const QString&)>& warning)
 {
     if (selection.listNumbers.isEmpty() || selection.listNumbers.last().isEmpty())
         return;
@@ -64,7 +66,12 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
         try {
             ReportContext context{database, workbook.activate(report), selection.listType, today,
                                   status,   selection.statements};
+            if (warning)
+                context.warning = warning;
+            auto& textCut = context.sheet.data().textCut;
+            textCut = context.warning;
             step.writer(context, selection.listNumbers);
+            textCut = nullptr;
         } catch (const DatabaseError& error) {
             throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
         } catch (const WorkbookError& error) {

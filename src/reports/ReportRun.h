@@ -47,8 +47,10 @@ private:
 // transaction, so that they read one state of the database. No list
 // numbers, or an empty last one, is no run: nothing happens. Throws
 // ReportError when a writer fails; what was written so far stays in the
-// workbook.
+// workbook. Warnings that do not stop the run (a text cut at the format's
+// limit) go to warning.
 void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
-                const QDate& today, const std::function<void(const QString&)>& status);
+                const QDate& today, const std::function<void(const QString&)>& status,
+                const std::function<void(const QString&)>& warning = {});
 
 } // namespace kl

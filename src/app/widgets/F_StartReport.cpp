@@ -1,6 +1,7 @@
 #include "app/widgets/F_Start.h"
 
 #include "app/IniFile.h"
+#include "outside/database/ConnectionText.h"
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 #include "outside/workbook/ExcelConstants.h"
@@ -182,15 +183,20 @@ void F_Start::ExcelDocument_Aktualisieren()
         LbStatus->setText(text);
         LbStatus->repaint();
     };
+    // A warning stays on the status line after "Fertig!".
+    QString warning;
+    const auto warn = [&warning](const QString& text) { warning = text; };
     try {
         WaitCursor hourglass;
         if (workbook) {
-            runReports(*m_conDatabase, *workbook, selection, Clock::today(), status);
+            runReports(*m_conDatabase, *workbook, selection, Clock::today(), status, warn);
         } else {
             // Nothing ticked and no workbook: the run still reports as usual.
             auto scratch = Workbook::createEmpty({QStringLiteral("Kontrollliste")});
-            runReports(*m_conDatabase, *scratch, selection, Clock::today(), status);
+            runReports(*m_conDatabase, *scratch, selection, Clock::today(), status, warn);
         }
+        if (!warning.isEmpty())
+            LbStatus->setText(QStringLiteral("Fertig! ") + warning);
     } catch (const ReportError& error) {
         LbStatus->setText(error.statusText());
         m_messages->showMessage(error.message(), Icon::Critical);
@@ -205,6 +211,10 @@ void F_Start::ExcelDocument_Aktualisieren()
     if (path.isEmpty())
         return;
     try {
+        // The window's database is open, so its text parses.
+        const ConnectionText connection = ConnectionText::parse(m_settings.connectionText);
+        if (connection.kind() == ConnectionText::Kind::Sqlite)
+            workbook->protectFile(connection.sqliteFile());
         workbook->save(path);
     } catch (const WorkbookError& error) {
         m_messages->showMessage(error.message(), Icon::Critical);

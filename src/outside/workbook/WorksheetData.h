@@ -94,6 +94,9 @@ struct Worksheet::Data {
     // Set by the workbook: rewrites defined names and other sheets' formulas
     // after rows of this sheet were deleted.
     std::function<void(const QString& sheet, int firstRow, int lastRow)> rowsDeleted;
+    // Told when setValue() cut a text at the format's limit; the message names
+    // the cell.
+    std::function<void(const QString& message)> textCut;
 
     uint32_t internString(const QString& text);
     Row* findRow(int row) const;
