@@ -1,7 +1,7 @@
 #include "app/IniFile.h"
 
 #include "app/MessageSink.h"
-#include "app/SpaceTrim.h"
+#include "common/SpaceTrim.h"
 #include "app/TextFile.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
-#include "app/SpaceTrim.h"
+#include "common/SpaceTrim.h"
 #include "outside/database/SqlDialect.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "common/SpaceTrim.h"
 #include "outside/database/Database.h"
 #include "reports/KontrolllisteData.h"
 #include "reports/KontrolllisteStatements.h"
@@ -5,18 +6,6 @@
 namespace kl {
 
 namespace {
-
-// Only blanks, as the sheet's texts were always trimmed.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 QString textOrBlank(const QVariant& value)
 {
@@ -141,8 +130,8 @@ private:
 KontrolllisteClient clientOf(const QVariant& vorname, const QVariant& name, const QVariant& strasse,
                              const QVariant& plz, const QVariant& ort)
 {
-    return {trimBlanks(textOrBlank(vorname) + QLatin1Char(' ') + textOrBlank(name)),
-            trimBlanks(strasse.toString() + QStringLiteral(", ") + plz.toString() +
+    return {trimSpaces(textOrBlank(vorname) + QLatin1Char(' ') + textOrBlank(name)),
+            trimSpaces(strasse.toString() + QStringLiteral(", ") + plz.toString() +
                        QLatin1Char(' ') + ort.toString())};
 }
 

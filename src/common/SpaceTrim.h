@@ -5,7 +5,8 @@
 namespace kl {
 
 // Removes leading and trailing blanks (U+0020) only; tabs and other white
-// space stay, as the configuration file and the command line expect.
+// space stay, as the configuration file, the command line and the texts
+// of the sheets expect.
 inline QString trimSpaces(const QString& text)
 {
     qsizetype begin = 0;
