@@ -1,8 +1,8 @@
 #include "app/IniFile.h"
 
 #include "app/MessageSink.h"
-#include "common/SpaceTrim.h"
 #include "app/TextFile.h"
+#include "common/SpaceTrim.h"
 
 #include <QCoreApplication>
 

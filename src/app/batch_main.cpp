@@ -2,18 +2,15 @@
 // scheduled jobs.
 
 #include "Version.h"
-#include "app/IniFile.h"
 #include "app/MessageSink.h"
 #include "app/PrintableText.h"
+#include "app/ReportService.h"
 #include "app/SignalCleanup.h"
 #include "app/StartupSettings.h"
 #include "outside/database/ConnectionText.h"
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
-#include "outside/workbook/OutputFile.h"
-#include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
-#include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
@@ -113,74 +110,74 @@ bool isDate(const QString& text)
     return QDate::fromString(text, QStringLiteral("dd.MM.yyyy")).isValid();
 }
 
+// The options in the order of the help text; "help" stands where Qt's own
+// help option goes. No value name: a switch.
+struct OptionSpec {
+    const char* name;
+    const char* description;
+    const char* valueName;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"connection", "Verbindungstext der Datenbank.", "TEXT"},
+    {"ini", "Konfigurationsdatei (sonst brisvane.ini).", "FILE"},
+    {"access-level", "Zugriffsstufe (Zahl).", "N"},
+    {"rel-column", "Spalte der Beziehungstabelle.", "NAME"},
+    {"list-type", "Listenart (sonst die erste).", "TEXT"},
+    {"year", "Haushaltsjahr (sonst das laufende).", "TEXT"},
+    {"from", "HAB-Datum von.", "DD.MM.YYYY"},
+    {"to", "HAB-Datum bis.", "DD.MM.YYYY"},
+    {"print-lists", "Gefundene Listen ausgeben.", nullptr},
+    {"list", "Liste (HAB), mehrfach möglich.", "NUMBER"},
+    {"all", "Alle gefundenen Listen.", nullptr},
+    {"reports", "kontrollliste,wo,na (Standard: alle).", "NAMES"},
+    {"template", "Vorlage (.xlt/.xltx/.xlsx).", "FILE"},
+    {"output", "Zu schreibende .xlsx-Datei.", "FILE"},
+    {"statements",
+     "exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst Abfragen= der "
+     "Konfigurationsdatei).",
+     "exact|batched"},
+    {"help", nullptr, nullptr},
+    {"version", "Name und Version ausgeben.", nullptr},
+    {"pdf", "Zu schreibende PDF-Datei (mit LibreOffice).", "FILE"},
+};
+
+void addOptions(QCommandLineParser& parser)
+{
+    for (const OptionSpec& spec : kOptions) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (name == QStringLiteral("help")) {
+            parser.addHelpOption();
+            continue;
+        }
+        parser.addOption(
+            QCommandLineOption(name, QString::fromUtf8(spec.description),
+                               spec.valueName ? QString::fromLatin1(spec.valueName) : QString()));
+    }
+}
+
 Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
 {
-    const QCommandLineOption connection(QStringLiteral("connection"),
-                                        QStringLiteral("Verbindungstext der Datenbank."),
-                                        QStringLiteral("TEXT"));
-    const QCommandLineOption ini(QStringLiteral("ini"),
-                                 QStringLiteral("Konfigurationsdatei (sonst brisvane.ini)."),
-                                 QStringLiteral("FILE"));
-    const QCommandLineOption accessLevel(QStringLiteral("access-level"),
-                                         QStringLiteral("Zugriffsstufe (Zahl)."),
-                                         QStringLiteral("N"));
-    const QCommandLineOption relColumn(QStringLiteral("rel-column"),
-                                       QStringLiteral("Spalte der Beziehungstabelle."),
-                                       QStringLiteral("NAME"));
-    const QCommandLineOption listType(QStringLiteral("list-type"),
-                                      QStringLiteral("Listenart (sonst die erste)."),
-                                      QStringLiteral("TEXT"));
-    const QCommandLineOption year(QStringLiteral("year"),
-                                  QStringLiteral("Haushaltsjahr (sonst das laufende)."),
-                                  QStringLiteral("TEXT"));
-    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("HAB-Datum von."),
-                                  QStringLiteral("DD.MM.YYYY"));
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("HAB-Datum bis."),
-                                QStringLiteral("DD.MM.YYYY"));
-    const QCommandLineOption printLists(QStringLiteral("print-lists"),
-                                        QStringLiteral("Gefundene Listen ausgeben."));
-    const QCommandLineOption list(QStringLiteral("list"),
-                                  QStringLiteral("Liste (HAB), mehrfach möglich."),
-                                  QStringLiteral("NUMBER"));
-    const QCommandLineOption all(QStringLiteral("all"), QStringLiteral("Alle gefundenen Listen."));
-    const QCommandLineOption reports(QStringLiteral("reports"),
-                                     QStringLiteral("kontrollliste,wo,na (Standard: alle)."),
-                                     QStringLiteral("NAMES"));
-    const QCommandLineOption templateFile(QStringLiteral("template"),
-                                          QStringLiteral("Vorlage (.xlt/.xltx/.xlsx)."),
-                                          QStringLiteral("FILE"));
-    const QCommandLineOption output(QStringLiteral("output"),
-                                    QStringLiteral("Zu schreibende .xlsx-Datei."),
-                                    QStringLiteral("FILE"));
     parser.setApplicationDescription(
         QStringLiteral("Erstellt die Berichte der Kontrollliste ohne Fenster."));
-    parser.addOptions({connection, ini, accessLevel, relColumn, listType, year, from, to,
-                       printLists, list, all, reports, templateFile, output});
-    const QCommandLineOption statements(
-        QStringLiteral("statements"),
-        QStringLiteral("exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst "
-                       "Abfragen= der Konfigurationsdatei)."),
-        QStringLiteral("exact|batched"));
-    parser.addOption(statements);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Name und Version ausgeben."));
-    parser.addOption(version);
-    const QCommandLineOption pdf(QStringLiteral("pdf"),
-                                 QStringLiteral("Zu schreibende PDF-Datei (mit LibreOffice)."),
-                                 QStringLiteral("FILE"));
-    parser.addOption(pdf);
+    addOptions(parser);
+    const auto isSet = [&parser](const char* name) {
+        return parser.isSet(QString::fromLatin1(name));
+    };
+    const auto value = [&parser](const char* name) {
+        return parser.value(QString::fromLatin1(name));
+    };
 
     const auto usage = [&parser](const QString& message) {
         return BatchExit{kExitUsage, message + QStringLiteral("\n\n") + parser.helpText()};
     };
     if (!parser.parse(arguments))
         throw usage(parser.errorText());
-    if (parser.isSet(help)) {
+    if (isSet("help")) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
         throw BatchExit{0, QString()};
     }
-    if (parser.isSet(version)) {
+    if (isSet("version")) {
         std::printf("kontrollliste-batch (%s) %s\n", kProductName, kVersionText);
         throw BatchExit{0, QString()};
     }
@@ -190,46 +187,46 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
                     maskConnectionText(parser.positionalArguments().first()));
 
     Options options;
-    options.fields = {parser.value(connection).trimmed(), parser.value(ini).trimmed(),
-                      parser.value(accessLevel).trimmed()};
+    options.fields = {value("connection").trimmed(), value("ini").trimmed(),
+                      value("access-level").trimmed()};
     // An empty relation column is a choice of its own: no relation join.
-    if (parser.isSet(relColumn))
-        options.fields << parser.value(relColumn).trimmed();
-    options.listTypeGiven = parser.isSet(listType);
-    options.listType = parser.value(listType);
-    options.yearGiven = parser.isSet(year);
-    options.year = parser.value(year);
-    options.fromDate = parser.value(from);
-    options.toDate = parser.value(to);
+    if (isSet("rel-column"))
+        options.fields << value("rel-column").trimmed();
+    options.listTypeGiven = isSet("list-type");
+    options.listType = value("list-type");
+    options.yearGiven = isSet("year");
+    options.year = value("year");
+    options.fromDate = value("from");
+    options.toDate = value("to");
     for (const QString& date : {options.fromDate, options.toDate}) {
         if (!date.isEmpty() && !isDate(date))
             throw usage(QStringLiteral("Ungültiges Datum: ") + date +
                         QStringLiteral(" (erwartet TT.MM.JJJJ)"));
     }
-    if (parser.isSet(from) != parser.isSet(to))
+    if (isSet("from") != isSet("to"))
         throw usage(QStringLiteral("--from und --to nur zusammen angeben."));
-    options.printLists = parser.isSet(printLists);
-    options.all = parser.isSet(all);
-    options.lists = parser.values(list);
+    options.printLists = isSet("print-lists");
+    options.all = isSet("all");
+    options.lists = parser.values(QStringLiteral("list"));
     // An empty list number would make the run write nothing and still
     // succeed.
     for (const QString& number : options.lists) {
         if (number.isEmpty())
             throw usage(QStringLiteral("--list braucht eine Listennummer."));
     }
-    options.templatePath = parser.value(templateFile);
-    if (parser.isSet(statements)) {
-        const QString source = parser.value(statements).trimmed().toLower();
+    options.templatePath = value("template");
+    if (isSet("statements")) {
+        const QString source = value("statements").trimmed().toLower();
         if (source == QStringLiteral("exact"))
             options.statements = StatementSource::Exact;
         else if (source == QStringLiteral("batched"))
             options.statements = StatementSource::Batched;
         else
             throw usage(QStringLiteral("--statements erwartet exact oder batched: ") +
-                        parser.value(statements));
+                        value("statements"));
     }
-    options.output = parser.value(output);
-    options.pdf = parser.value(pdf);
+    options.output = value("output");
+    options.pdf = value("pdf");
     const auto samePath = [](const QString& a, const QString& b) {
         return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
                QDir::cleanPath(QFileInfo(b).absoluteFilePath());
@@ -239,7 +236,7 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         throw usage(QStringLiteral("--output und --pdf nennen dieselbe Datei."));
 
     const QString names =
-        parser.isSet(reports) ? parser.value(reports) : QStringLiteral("kontrollliste,wo,na");
+        isSet("reports") ? value("reports") : QStringLiteral("kontrollliste,wo,na");
     for (const QString& raw : names.split(QLatin1Char(','))) {
         const QString name = raw.trimmed().toLower();
         if (name == QStringLiteral("kontrollliste"))
@@ -261,28 +258,6 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
     return options;
 }
 
-QString templateFor(const Options& options, const StartupSettings& settings, MessageSink& messages)
-{
-    if (!options.templatePath.isEmpty())
-        return options.templatePath;
-    // The configured template directory, when there is a configuration file.
-    QString directory;
-    const QString iniPath = settings.strIniPath.isEmpty() ? defaultIniPath() : settings.strIniPath;
-    if (!settings.strIniPath.isEmpty() || QFileInfo::exists(iniPath)) {
-        directory =
-            readConfigurationValue(QStringLiteral("PathTemplates"), settings.strIniPath, messages);
-        if (directory == QStringLiteral("Error"))
-            throw BatchExit{kExitFailure, QString()};
-    }
-    TemplateLister lister;
-    const TemplateChoice choice = chooseTemplate(directory, lister);
-    if (choice.candidates.size() > 1)
-        throw BatchExit{kExitFailure,
-                        QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
-                            .arg(lister.path(), choice.candidates.join(QStringLiteral(", ")))};
-    return choice.path.isEmpty() ? shippedTemplatePath() : choice.path;
-}
-
 // A --list number that the list query does not find would make a report of
 // nothing, or of a list the filters leave out.
 void checkListsFound(const QStringList& numbers, const std::vector<ListRow>& rows)
@@ -297,16 +272,6 @@ void checkListsFound(const QStringList& numbers, const std::vector<ListRow>& row
                                            "Haushaltsjahr und HAB-Datum bedacht).")
                                 .arg(escapedControls(number))};
     }
-}
-
-// The files the output must never replace: the template and the database.
-QStringList protectedInputs(const QString& templatePath, const QString& connectionText)
-{
-    QStringList files{templatePath};
-    const ConnectionText connection = ConnectionText::parse(connectionText);
-    if (connection.kind() == ConnectionText::Kind::Sqlite)
-        files << connection.sqliteFile();
-    return files;
 }
 
 int run(const QStringList& arguments)
@@ -364,29 +329,22 @@ int run(const QStringList& arguments)
     if (!options.lists.isEmpty())
         checkListsFound(options.lists, queryLists(*database, input));
 
-    const QString templatePath = templateFor(options, *settings, messages);
-    const QStringList inputs = protectedInputs(templatePath, settings->connectionText);
-    // Refused before the run, not after it.
-    checkedOutputFile(options.output, inputs);
-    const std::unique_ptr<Workbook> workbook = Workbook::fromTemplate(templatePath);
-    for (const QString& input : inputs)
-        workbook->protectFile(input);
-    {
-        Progress progress(static_cast<int>(selection.listNumbers.size()));
-        runReports(
-            *database, *workbook, selection, Clock::today(),
-            [&progress](const QString& text) { progress.status(text); },
-            [&progress](const QString& text) { progress.warning(text); });
-    }
-    // The PDF is made first and put in place last, so that a failed
-    // conversion leaves neither file behind.
-    std::optional<PdfExport> pdf;
-    if (!options.pdf.isEmpty())
-        pdf = PdfExport::convert(*workbook);
-    if (!options.output.isEmpty())
-        workbook->save(options.output);
-    if (pdf)
-        pdf->save(options.pdf);
+    TemplateRequest templates;
+    templates.path = options.templatePath;
+    templates.configurationOptional = true;
+    templates.choose = [](const QStringList& names, const QString& folder) -> QString {
+        throw BatchExit{kExitFailure,
+                        QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
+                            .arg(folder, names.join(QStringLiteral(", ")))};
+    };
+    templates.noneFound = [](const QString&) { return shippedTemplatePath(); };
+    Progress progress(static_cast<int>(selection.listNumbers.size()));
+    RunCallbacks callbacks;
+    callbacks.status = [&progress](const QString& text) { progress.status(text); };
+    callbacks.warning = [&progress](const QString& text) { progress.warning(text); };
+    const ReportService service(*settings, database.get(), messages, std::move(callbacks));
+    if (!service.run(selection, templates, {options.output, options.pdf}))
+        throw BatchExit{kExitFailure, QString()};
     return 0;
 }
 
@@ -413,7 +371,7 @@ int main(int argc, char** argv)
         printError(error.message());
         return kExitFailure;
     } catch (const std::exception& error) {
-        printError(QString::fromLocal8Bit(error.what()));
+        printError(QString::fromUtf8(error.what()));
         return kExitFailure;
     }
 }

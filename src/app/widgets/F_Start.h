@@ -27,6 +27,7 @@ namespace kl {
 
 class Database;
 class DatabaseError;
+class ReportService;
 class SingleInstance;
 class SpreadsheetApplication;
 class TemplateLister;
@@ -129,6 +130,9 @@ private:
     std::optional<QString> chooseTemplate(const QStringList& names);
     QString askSavePath();
     void offerLostReports(const std::vector<QByteArray>& reports);
+    // The run service with the status line and the wait cursor as its
+    // front end; warnings go to warning, when given.
+    ReportService reportService(std::function<void(const QString&)> warning = {});
 
     std::unique_ptr<QStyle> m_frameStyle;
     MessageSink* m_messages = this;

@@ -1,17 +1,11 @@
 #include "app/widgets/F_Start.h"
 
-#include "app/IniFile.h"
-#include "outside/database/ConnectionText.h"
-#include "outside/database/Database.h"
-#include "outside/database/DatabaseError.h"
+#include "app/ReportService.h"
 #include "outside/workbook/ExcelConstants.h"
-#include "outside/workbook/LegacyTemplateConverter.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
-#include "reports/ReportRun.h"
 #include "reports/SpreadsheetApplication.h"
 #include "reports/TemplateLister.h"
-#include "selection/BudgetYear.h"
 #include "selection/widgets/dlgVorlagen.h"
 
 #include <QApplication>
@@ -87,52 +81,35 @@ void F_Start::StartExcel()
         QTimer::singleShot(0, this, [this, reports] { offerLostReports(reports); });
     });
 
-    const QString directory =
-        readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.strIniPath, *m_messages);
-    if (directory == QStringLiteral("Error")) {
+    TemplateRequest request;
+    request.choose = [this](const QStringList& names, const QString&) {
+        if (const std::optional<QString> choice = chooseTemplate(names))
+            strVorlage = *choice;
+        return strVorlage;
+    };
+    request.noneFound = [this](const QString&) {
+        m_messages->showMessage(QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden!"));
+        return strVorlage;
+    };
+    const ReportService service = reportService();
+    const std::optional<QString> templatePath = service.findTemplate(request, *m_lister);
+    if (!templatePath) {
         closeWindow();
         return;
     }
-    m_lister->setPath(directory);
-    m_lister->setPattern(QStringLiteral("Kontrollliste.xlt"));
-    m_lister->refresh();
     flbVorlagen->clear();
     flbVorlagen->addItems(m_lister->entries());
-
-    QString templatePath;
-    if (m_lister->listCount() >= 2) {
-        if (const std::optional<QString> choice = chooseTemplate(m_lister->entries()))
-            strVorlage = *choice;
-    } else if (m_lister->listCount() == 1) {
+    if (m_lister->listCount() == 1)
         strVorlage = m_lister->entries().first();
-    } else if (directory.isEmpty()) {
-        templatePath = shippedTemplatePath();
-    } else {
-        m_messages->showMessage(QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden!"));
-    }
 
     m_xlApp->visible = true;
     m_xlApp->windowState = xl::xlNormal;
-    if (templatePath.isEmpty())
-        templatePath = QDir(m_lister->path()).filePath(strVorlage);
-    // Converting a legacy template takes seconds.
-    const bool converting = isLegacyWorkbook(templatePath);
-    const QString status = LbStatus->text();
-    std::optional<WaitCursor> hourglass;
-    if (converting) {
-        hourglass.emplace();
-        LbStatus->setText(QStringLiteral("Vorlage wird umgewandelt ..."));
-        LbStatus->repaint();
-    }
     try {
-        m_xlApp->addWorkbook(templatePath);
+        service.openTemplate(*m_xlApp, *templatePath);
     } catch (const WorkbookError&) {
         // Passed over: the application stays open without a new workbook,
         // and the next OK tries again.
     }
-    hourglass.reset();
-    if (converting)
-        LbStatus->setText(status);
 }
 
 void F_Start::B_OK_Click()
@@ -179,22 +156,13 @@ void F_Start::ExcelDocument_Aktualisieren()
             Icon::Warning);
         return;
     }
-    const auto status = [this](const QString& text) {
-        LbStatus->setText(text);
-        LbStatus->repaint();
-    };
     // A warning stays on the status line after "Fertig!".
     QString warning;
-    const auto warn = [&warning](const QString& text) { warning = text; };
+    const ReportService service =
+        reportService([&warning](const QString& text) { warning = text; });
     try {
         WaitCursor hourglass;
-        if (workbook) {
-            runReports(*m_conDatabase, *workbook, selection, Clock::today(), status, warn);
-        } else {
-            // Nothing ticked and no workbook: the run still reports as usual.
-            auto scratch = Workbook::createEmpty({QStringLiteral("Kontrollliste")});
-            runReports(*m_conDatabase, *scratch, selection, Clock::today(), status, warn);
-        }
+        service.write(workbook, selection);
         if (!warning.isEmpty())
             LbStatus->setText(QStringLiteral("Fertig! ") + warning);
     } catch (const ReportError& error) {
@@ -204,21 +172,39 @@ void F_Start::ExcelDocument_Aktualisieren()
     }
     repaint();
 
-    if (!workbook || m_xlApp->show())
-        return;
-    m_messages->showMessage(QStringLiteral("Excel konnte nicht gestartet werden."));
-    const QString path = askSavePath();
-    if (path.isEmpty())
+    if (!workbook)
         return;
     try {
-        // The window's database is open, so its text parses.
-        const ConnectionText connection = ConnectionText::parse(m_settings.connectionText);
-        if (connection.kind() == ConnectionText::Kind::Sqlite)
-            workbook->protectFile(connection.sqliteFile());
-        workbook->save(path);
+        service.show(*m_xlApp, [this] { return askSavePath(); });
     } catch (const WorkbookError& error) {
         m_messages->showMessage(error.message(), Icon::Critical);
     }
+}
+
+ReportService F_Start::reportService(std::function<void(const QString&)> warning)
+{
+    RunCallbacks callbacks;
+    callbacks.status = [this](const QString& text) {
+        LbStatus->setText(text);
+        LbStatus->repaint();
+    };
+    if (warning)
+        callbacks.warning = std::move(warning);
+    // Converting a legacy template takes seconds; the status line shows it
+    // and then returns to what it said.
+    callbacks.conversion = [this, hourglass = std::make_shared<std::optional<WaitCursor>>(),
+                            status = std::make_shared<QString>()](bool converting) {
+        if (converting) {
+            *status = LbStatus->text();
+            hourglass->emplace();
+            LbStatus->setText(QStringLiteral("Vorlage wird umgewandelt ..."));
+            LbStatus->repaint();
+            return;
+        }
+        hourglass->reset();
+        LbStatus->setText(*status);
+    };
+    return ReportService(m_settings, m_conDatabase.get(), *m_messages, std::move(callbacks));
 }
 
 } // namespace kl

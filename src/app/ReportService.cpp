@@ -1,0 +1,160 @@
+#include "app/ReportService.h"
+
+#include "app/IniFile.h"
+#include "app/MessageSink.h"
+#include "outside/database/ConnectionText.h"
+#include "outside/workbook/LegacyTemplateConverter.h"
+#include "outside/workbook/OutputFile.h"
+#include "outside/workbook/Workbook.h"
+#include "reports/PdfExport.h"
+#include "reports/SpreadsheetApplication.h"
+#include "reports/TemplateLister.h"
+#include "selection/BudgetYear.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kl {
+
+namespace {
+
+// ConversionScope tells the front end that a legacy template is being
+// converted, and that it ended, however the opening ends.
+class ConversionScope {
+public:
+    ConversionScope(const RunCallbacks& callbacks, const QString& path)
+        // Only a regular file is looked into: reading a pipe would hang,
+        // and the opening refuses anything else anyway.
+        : m_callbacks(callbacks), m_converting(QFileInfo(path).isFile() && isLegacyWorkbook(path))
+    {
+        if (m_converting)
+            m_callbacks.conversion(true);
+    }
+    ~ConversionScope()
+    {
+        if (m_converting)
+            m_callbacks.conversion(false);
+    }
+    ConversionScope(const ConversionScope&) = delete;
+    ConversionScope& operator=(const ConversionScope&) = delete;
+
+private:
+    const RunCallbacks& m_callbacks;
+    bool m_converting;
+};
+
+// The SQLite file behind the connection text, when there is one.
+QString databaseFile(const QString& connectionText)
+{
+    const ConnectionText connection = ConnectionText::parse(connectionText);
+    return connection.kind() == ConnectionText::Kind::Sqlite ? connection.sqliteFile() : QString();
+}
+
+} // namespace
+
+ReportService::ReportService(const StartupSettings& settings, Database* database,
+                             MessageSink& messages, RunCallbacks callbacks)
+    : m_settings(settings), m_database(database), m_messages(messages),
+      m_callbacks(std::move(callbacks))
+{
+}
+
+std::optional<QString> ReportService::findTemplate(const TemplateRequest& request,
+                                                   TemplateLister& lister) const
+{
+    if (!request.path.isEmpty())
+        return request.path;
+    QString folder;
+    const bool hasFile = !m_settings.strIniPath.isEmpty() || QFileInfo::exists(defaultIniPath());
+    if (!request.configurationOptional || hasFile) {
+        folder = readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.strIniPath,
+                                        m_messages);
+        if (folder == QStringLiteral("Error"))
+            return std::nullopt;
+    }
+    const TemplateChoice choice = chooseTemplate(folder, lister);
+    if (!choice.path.isEmpty())
+        return choice.path;
+    const QString picked = choice.candidates.size() > 1
+                               ? request.choose(choice.candidates, lister.path())
+                               : request.noneFound(lister.path());
+    return QDir(lister.path()).filePath(picked);
+}
+
+void ReportService::openTemplate(SpreadsheetApplication& viewer, const QString& path) const
+{
+    const ConversionScope conversion(m_callbacks, path);
+    viewer.addWorkbook(path);
+}
+
+std::unique_ptr<Workbook> ReportService::open(const QString& path) const
+{
+    const ConversionScope conversion(m_callbacks, path);
+    return Workbook::fromTemplate(path);
+}
+
+void ReportService::write(Workbook* workbook, const ReportSelection& selection) const
+{
+    if (workbook) {
+        runReports(*m_database, *workbook, selection, Clock::today(), m_callbacks.status,
+                   m_callbacks.warning);
+        return;
+    }
+    auto scratch = Workbook::createEmpty({QStringLiteral("Kontrollliste")});
+    runReports(*m_database, *scratch, selection, Clock::today(), m_callbacks.status,
+               m_callbacks.warning);
+}
+
+void ReportService::show(SpreadsheetApplication& viewer,
+                         const std::function<QString()>& askSavePath) const
+{
+    Workbook* workbook = viewer.activeWorkbook();
+    if (!workbook || viewer.show())
+        return;
+    m_messages.showMessage(QStringLiteral("Excel konnte nicht gestartet werden."));
+    const QString path = askSavePath();
+    if (path.isEmpty())
+        return;
+    // The run's database is open, so its text parses.
+    const QString database = databaseFile(m_settings.connectionText);
+    if (!database.isEmpty())
+        workbook->protectFile(database);
+    workbook->save(path);
+}
+
+QStringList ReportService::protectedInputs(const QString& templatePath) const
+{
+    QStringList files{templatePath};
+    const QString database = databaseFile(m_settings.connectionText);
+    if (!database.isEmpty())
+        files << database;
+    return files;
+}
+
+bool ReportService::run(const ReportSelection& selection, const TemplateRequest& templates,
+                        const FileTarget& target) const
+{
+    TemplateLister lister;
+    const std::optional<QString> templatePath = findTemplate(templates, lister);
+    if (!templatePath)
+        return false;
+    const QStringList inputs = protectedInputs(*templatePath);
+    // Refused before the run, not after it.
+    checkedOutputFile(target.output, inputs);
+    const std::unique_ptr<Workbook> workbook = open(*templatePath);
+    for (const QString& input : inputs)
+        workbook->protectFile(input);
+    write(workbook.get(), selection);
+    // The PDF is made first and put in place last, so that a failed
+    // conversion leaves neither file behind.
+    std::optional<PdfExport> pdf;
+    if (!target.pdf.isEmpty())
+        pdf = PdfExport::convert(*workbook);
+    if (!target.output.isEmpty())
+        workbook->save(target.output);
+    if (pdf)
+        pdf->save(target.pdf);
+    return true;
+}
+
+} // namespace kl
