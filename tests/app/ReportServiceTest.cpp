@@ -1,0 +1,118 @@
+#include "app/ReportService.h"
+#include "app/MessageSink.h"
+#include "reports/TemplateLister.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kl;
+
+class CapturedMessages : public MessageSink {
+public:
+    void showMessage(const QString& text, Icon) override { texts.append(text); }
+    QStringList texts;
+};
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+// The template rule both front ends go through: a named file, one match,
+// several, none in a configured folder, and a start without a readable
+// configuration file.
+TEST(ReportService, FindsTheTemplateByTheSameRuleForEveryFrontEnd)
+{
+    struct Case {
+        const char* what;
+        QStringList templates; // files in the configured folder
+        const char* named;     // --template
+        bool iniThere;
+        bool configurationOptional;
+        const char* expected; // "<folder>/" is the folder, "<shipped>" the shipped one
+        const char* asked;    // "choose", "none" or ""
+    };
+    const Case cases[] = {
+        {"a named file wins",
+         {"Kontrollliste.xltx"},
+         "/elsewhere/Mine.xlsx",
+         false,
+         false,
+         "/elsewhere/Mine.xlsx",
+         ""},
+        {"one match",
+         {"Kontrollliste.xltx", "Anderes.xltx"},
+         "",
+         true,
+         false,
+         "<folder>/Kontrollliste.xltx",
+         ""},
+        {"two matches ask",
+         {"KONTROLLLISTE.XLT", "Kontrollliste.xltx"},
+         "",
+         true,
+         false,
+         "<folder>/Kontrollliste.xltx",
+         "choose"},
+        {"none in the folder", {"Anderes.xltx"}, "", true, false, "<folder>/Ersatz.xltx", "none"},
+        {"no file, shipped template", {}, "", false, true, "<shipped>", ""},
+        {"no file, reported", {}, "", false, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Vorlagen"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& name : c.templates)
+            touch(QDir(folder).filePath(name));
+        StartupSettings settings;
+        settings.strIniPath = dir.filePath(QStringLiteral("brisvane.ini"));
+        if (c.iniThere) {
+            QFile ini(settings.strIniPath);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("PathTemplates=" + folder.toUtf8() + "\r\n");
+        } else if (c.configurationOptional) {
+            settings.strIniPath.clear();
+        }
+
+        CapturedMessages messages;
+        const ReportService service(settings, nullptr, messages);
+        QString asked;
+        TemplateRequest request;
+        request.path = QString::fromUtf8(c.named);
+        request.configurationOptional = c.configurationOptional;
+        request.choose = [&](const QStringList& names, const QString& in) {
+            asked = QStringLiteral("choose");
+            EXPECT_EQ(names, QStringList({"KONTROLLLISTE.XLT", "Kontrollliste.xltx"}));
+            EXPECT_EQ(QDir(in), QDir(folder));
+            return names.last();
+        };
+        request.noneFound = [&](const QString& in) {
+            asked = QStringLiteral("none");
+            EXPECT_EQ(QDir(in), QDir(folder));
+            return QStringLiteral("Ersatz.xltx");
+        };
+        TemplateLister lister;
+        const std::optional<QString> found = service.findTemplate(request, lister);
+
+        QString expected = QString::fromUtf8(c.expected);
+        expected.replace(QStringLiteral("<folder>/"), QDir(folder).path() + QLatin1Char('/'));
+        expected.replace(QStringLiteral("<shipped>"), shippedTemplatePath());
+        if (expected.isEmpty()) {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(messages.texts.size(), 1);
+        } else {
+            ASSERT_TRUE(found);
+            EXPECT_EQ(QDir::cleanPath(*found), QDir::cleanPath(expected));
+            EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+        }
+        EXPECT_EQ(asked, QString::fromUtf8(c.asked));
+    }
+}
+
+} // namespace
