@@ -76,7 +76,8 @@ TEST(ReportService, FindsTheTemplateByTheSameRuleForEveryFrontEnd)
             QFile ini(settings.strIniPath);
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
             ini.write("PathTemplates=" + folder.toUtf8() + "\r\n");
-        } else if (c.configurationOptional) {
+        } else {
+            // Nothing on the command line and none beside the program.
             settings.strIniPath.clear();
         }
 
