@@ -109,15 +109,9 @@ StyleTable::StyleTable(const CellStyle& defaultStyle)
 
 uint32_t StyleTable::intern(const CellStyle& style)
 {
-    const size_t hash = style.hash();
-    const auto [first, last] = m_index.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-        if (m_styles[it->second].sameAs(style))
-            return it->second;
-    m_styles.push_back(style);
-    addLines(style);
-    const auto index = static_cast<uint32_t>(m_styles.size() - 1);
-    m_index.emplace(hash, index);
+    const auto [index, added] = m_styles.insert(style);
+    if (added)
+        addLines(style);
     return index;
 }
 
@@ -166,23 +160,13 @@ uint32_t StyleTable::withSide(uint32_t index, int edgeIndex, const BorderSide& s
 
 void StyleTable::assign(const std::vector<CellStyle>& styles)
 {
-    m_styles = styles.empty() ? std::vector<CellStyle>{CellStyle{}} : styles;
-    m_index.clear();
+    // Duplicates in a template keep their own index; the first one is found.
+    m_styles.assign(styles.empty() ? std::vector<CellStyle>{CellStyle{}} : styles);
     m_sideChanges.clear();
     m_lineChanges.clear();
     m_lines.clear();
-    for (const CellStyle& style : m_styles)
+    for (const CellStyle& style : m_styles.values())
         addLines(style);
-    // Duplicates in a template keep their own index; the first one is found.
-    for (uint32_t i = 0; i < m_styles.size(); ++i) {
-        const size_t hash = m_styles[i].hash();
-        const auto [first, last] = m_index.equal_range(hash);
-        const bool known = std::any_of(first, last, [&](const auto& entry) {
-            return m_styles[entry.second].sameAs(m_styles[i]);
-        });
-        if (!known)
-            m_index.emplace(hash, i);
-    }
 }
 
 } // namespace kl

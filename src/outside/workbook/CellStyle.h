@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/workbook/Interner.h"
 #include "outside/workbook/Worksheet.h"
 
 #include <QString>
@@ -55,6 +56,14 @@ struct CellStyle {
     bool operator==(const CellStyle&) const = default;
 };
 
+// The hash and the test by which styles are stored once.
+struct CellStyleHash {
+    size_t operator()(const CellStyle& style) const { return style.hash(); }
+};
+struct SameCellStyle {
+    bool operator()(const CellStyle& a, const CellStyle& b) const { return a.sameAs(b); }
+};
+
 // The styles of one sheet, each stored once; index 0 is the sheet's default.
 class StyleTable {
 public:
@@ -99,8 +108,7 @@ private:
     };
     void addLines(const CellStyle& style);
 
-    std::vector<CellStyle> m_styles;
-    std::unordered_multimap<size_t, uint32_t> m_index; // hash -> index
+    Interner<CellStyle, uint32_t, CellStyleHash, SameCellStyle> m_styles;
     std::unordered_map<SideChange, uint32_t, SideChangeHash> m_sideChanges;
     std::unordered_map<LineChange, uint32_t, LineChangeHash> m_lineChanges;
     std::vector<std::array<BorderLine, 4>> m_lines; // per style: left, top, bottom, right

@@ -35,11 +35,6 @@ const QString kStylesType =
 const QString kStringsType =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
 
-std::string attr(const char* name, const QString& value)
-{
-    return std::string(" ") + name + "=\"" + escapedUtf8(value) + "\"";
-}
-
 QByteArray bytes(const std::string& text)
 {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));

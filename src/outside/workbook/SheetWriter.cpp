@@ -11,13 +11,7 @@ namespace kl {
 uint32_t SharedStrings::index(const QString& text)
 {
     ++m_count;
-    const auto it = m_index.constFind(text);
-    if (it != m_index.constEnd())
-        return it.value();
-    m_strings.push_back(text);
-    const auto i = static_cast<uint32_t>(m_strings.size() - 1);
-    m_index.insert(text, i);
-    return i;
+    return m_strings.intern(text);
 }
 
 std::string SharedStrings::xml() const
@@ -27,7 +21,7 @@ std::string SharedStrings::xml() const
                       "count=\"" +
                       std::to_string(m_count) + "\" uniqueCount=\"" +
                       std::to_string(m_strings.size()) + "\">";
-    for (const QString& s : m_strings) {
+    for (const QString& s : m_strings.values()) {
         // Leading or trailing blanks and line breaks survive only with
         // xml:space="preserve".
         const bool preserve = !s.isEmpty() && (s.front().isSpace() || s.back().isSpace());

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "outside/workbook/Interner.h"
 #include "outside/workbook/StylesWriter.h"
 #include "outside/workbook/WorksheetData.h"
 #include "outside/workbook/XmlOut.h"
-
-#include <QHash>
 
 namespace kl {
 
@@ -16,8 +15,7 @@ public:
     size_t uniqueCount() const { return m_strings.size(); }
 
 private:
-    std::vector<QString> m_strings;
-    QHash<QString, uint32_t> m_index;
+    Interner<QString> m_strings;
     size_t m_count = 0;
 };
 

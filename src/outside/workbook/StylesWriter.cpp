@@ -14,23 +14,10 @@ StyleRegistry::StyleRegistry(const CellStyle& defaultStyle)
 
 int StyleRegistry::xfIndex(const CellStyle& style)
 {
-    const size_t hash = style.hash();
-    const auto [first, last] = m_index.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-        if (m_xfs[static_cast<size_t>(it->second)].sameAs(style))
-            return it->second;
-    m_xfs.push_back(style);
-    const int index = static_cast<int>(m_xfs.size() - 1);
-    m_index.emplace(hash, index);
-    return index;
+    return m_xfs.intern(style);
 }
 
 namespace {
-
-std::string attr(const char* name, const QString& value)
-{
-    return std::string(" ") + name + "=\"" + escapedUtf8(value) + "\"";
-}
 
 std::string number(double value)
 {
@@ -79,17 +66,6 @@ std::string borderXml(const CellStyle& s)
     return xml;
 }
 
-template <typename Key> int indexIn(QHash<Key, int>& index, std::vector<Key>& list, const Key& key)
-{
-    const auto it = index.constFind(key);
-    if (it != index.constEnd())
-        return it.value();
-    list.push_back(key);
-    const int i = static_cast<int>(list.size() - 1);
-    index.insert(key, i);
-    return i;
-}
-
 } // namespace
 
 std::string borderSideXml(const char* element, const BorderSide& side)
@@ -110,15 +86,12 @@ std::string StyleRegistry::stylesXml(const Workbook::Data& workbook) const
         if (!code.isEmpty() && !builtin.contains(code))
             builtin.insert(code, id);
     }
-    QHash<std::string, int> fontIndex, fillIndex, borderIndex;
-    std::vector<std::string> fonts, fills, borders;
-    fills.push_back("<fill><patternFill patternType=\"none\"/></fill>");
-    fills.push_back("<fill><patternFill patternType=\"gray125\"/></fill>");
-    fillIndex.insert(fills[0], 0);
-    fillIndex.insert(fills[1], 1);
+    Interner<std::string, int> fonts, fills, borders;
+    fills.intern("<fill><patternFill patternType=\"none\"/></fill>");
+    fills.intern("<fill><patternFill patternType=\"gray125\"/></fill>");
 
     std::string xfs;
-    for (const CellStyle& s : m_xfs) {
+    for (const CellStyle& s : m_xfs.values()) {
         int numFmtId = builtin.value(s.numberFormat, -1);
         if (numFmtId < 0) {
             numFmtId = formatIds.value(s.numberFormat, -1);
@@ -128,10 +101,9 @@ std::string StyleRegistry::stylesXml(const Workbook::Data& workbook) const
                 customFormats.emplace_back(numFmtId, s.numberFormat);
             }
         }
-        const int fontId = indexIn(fontIndex, fonts, fontXml(s.font));
-        const int fillId =
-            s.fillXml.isEmpty() ? 0 : indexIn(fillIndex, fills, s.fillXml.toStdString());
-        const int borderId = indexIn(borderIndex, borders, borderXml(s));
+        const int fontId = fonts.intern(fontXml(s.font));
+        const int fillId = s.fillXml.isEmpty() ? 0 : fills.intern(s.fillXml.toStdString());
+        const int borderId = borders.intern(borderXml(s));
         xfs += "<xf numFmtId=\"" + std::to_string(numFmtId) + "\" fontId=\"" +
                std::to_string(fontId) + "\" fillId=\"" + std::to_string(fillId) + "\" borderId=\"" +
                std::to_string(borderId) + "\" xfId=\"0\"";
@@ -170,7 +142,8 @@ std::string StyleRegistry::stylesXml(const Workbook::Data& workbook) const
                 "<numFmt numFmtId=\"" + std::to_string(id) + "\"" + attr("formatCode", code) + "/>";
         xml += "</numFmts>";
     }
-    auto list = [&](const char* name, const std::vector<std::string>& items) {
+    auto list = [&](const char* name, const Interner<std::string, int>& interned) {
+        const std::vector<std::string>& items = interned.values();
         xml += std::string("<") + name + " count=\"" + std::to_string(items.size()) + "\">";
         for (const std::string& item : items)
             xml += item;

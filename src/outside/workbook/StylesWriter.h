@@ -1,9 +1,9 @@
 #pragma once
 
+#include "outside/workbook/Interner.h"
 #include "outside/workbook/WorkbookData.h"
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kl {
@@ -19,8 +19,7 @@ public:
     std::string stylesXml(const Workbook::Data& workbook) const;
 
 private:
-    std::vector<CellStyle> m_xfs;
-    std::unordered_multimap<size_t, int> m_index; // hash -> xf index
+    Interner<CellStyle, int, CellStyleHash, SameCellStyle> m_xfs;
 };
 
 // The XML of one border side (<left .../>), escaped.

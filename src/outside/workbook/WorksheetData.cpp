@@ -61,13 +61,7 @@ bool Row::isBlank() const
 
 uint32_t Worksheet::Data::internString(const QString& text)
 {
-    const auto it = stringIndex.constFind(text);
-    if (it != stringIndex.constEnd())
-        return it.value();
-    strings.push_back(text);
-    const auto index = static_cast<uint32_t>(strings.size() - 1);
-    stringIndex.insert(text, index);
-    return index;
+    return strings.intern(text);
 }
 
 Row* Worksheet::Data::findRow(int row) const

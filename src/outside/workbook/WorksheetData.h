@@ -1,9 +1,9 @@
 #pragma once
 
 #include "outside/workbook/CellStyle.h"
+#include "outside/workbook/Interner.h"
 #include "outside/workbook/Worksheet.h"
 
-#include <QHash>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -72,8 +72,7 @@ struct RowCache {
 struct Worksheet::Data {
     QString name;
     std::map<int, Row> rows; // after erasing or moving rows, call forgetCachedRow()
-    std::vector<QString> strings;
-    QHash<QString, uint32_t> stringIndex;
+    Interner<QString> strings;
     StyleTable styles;
     std::vector<CellRange> merges;
     std::vector<ColumnSpec> columns; // sorted, not overlapping

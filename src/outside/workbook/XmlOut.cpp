@@ -150,4 +150,9 @@ void XmlOut::flush()
     m_buffer.clear();
 }
 
+std::string attr(const char* name, const QString& value)
+{
+    return std::string(" ") + name + "=\"" + escapedUtf8(value) + "\"";
+}
+
 } // namespace kl

@@ -51,4 +51,7 @@ private:
 // The same escaping into a string, for the small parts.
 std::string escapedUtf8(QStringView text);
 
+// ` name="value"`, the value escaped.
+std::string attr(const char* name, const QString& value);
+
 } // namespace kl
