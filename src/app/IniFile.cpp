@@ -13,7 +13,7 @@ QString defaultIniPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/brisvane.ini");
 }
 
-QString GetIniValue(const QString& key, const QString& path, MessageSink& messages)
+std::optional<QString> GetIniValue(const QString& key, const QString& path, MessageSink& messages)
 {
     // A pipe, a device or an endless file counts as a file that cannot be
     // opened: reading it would hang or fill the memory.
@@ -21,7 +21,7 @@ QString GetIniValue(const QString& key, const QString& path, MessageSink& messag
         readSmallFile(path.isEmpty() ? defaultIniPath() : path, kMaxIniFileBytes);
     if (!bytes) {
         messages.showMessage(QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!"));
-        return QStringLiteral("Error");
+        return std::nullopt;
     }
     const QStringList lines = splitLines(decodeWindowsText(*bytes));
 

@@ -67,10 +67,11 @@ std::optional<QString> ReportService::findTemplate(const TemplateRequest& reques
     QString folder;
     const bool hasFile = !m_settings.strIniPath.isEmpty() || QFileInfo::exists(defaultIniPath());
     if (!request.configurationOptional || hasFile) {
-        folder = readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.strIniPath,
-                                        m_messages);
-        if (folder == QStringLiteral("Error"))
+        const std::optional<QString> configured = readConfigurationValue(
+            QStringLiteral("PathTemplates"), m_settings.strIniPath, m_messages);
+        if (!configured)
             return std::nullopt;
+        folder = *configured;
     }
     const TemplateChoice choice = chooseTemplate(folder, lister);
     if (!choice.path.isEmpty())

@@ -13,7 +13,6 @@ namespace kl {
 
 namespace {
 
-const QString kIniError = QStringLiteral("Error");
 const QString kNotOpened = QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!");
 const QString kConfigFolder = QStringLiteral("tremsil-kontrollliste");
 
@@ -113,7 +112,8 @@ QString findConfigurationFile(const QStringList& places)
     return QString();
 }
 
-QString readConfigurationValue(const QString& key, const QString& strIniPath, MessageSink& messages)
+std::optional<QString> readConfigurationValue(const QString& key, const QString& strIniPath,
+                                              MessageSink& messages)
 {
     ExplainedMessages explained(messages, fileDetail(strIniPath));
     return GetIniValue(key, strIniPath, explained);
@@ -159,21 +159,22 @@ static std::optional<StartupSettings> settingsFromFields(const QStringList& fiel
     if (!settings.connectionText.isEmpty())
         return settings;
 
-    settings.strDatabaseName =
+    const std::optional<QString> databaseName =
         readConfigurationValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
-    if (settings.strDatabaseName == kIniError)
+    if (!databaseName)
         return std::nullopt;
-    const QString server =
+    settings.strDatabaseName = *databaseName;
+    const std::optional<QString> server =
         readConfigurationValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
-    if (server == kIniError)
+    if (!server)
         return std::nullopt;
-    settings.connectionText = connectionTextFor(settings.strDatabaseName, server);
-    const QString level =
+    settings.connectionText = connectionTextFor(settings.strDatabaseName, *server);
+    const std::optional<QString> level =
         readConfigurationValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
-    if (level == kIniError)
+    if (!level)
         return std::nullopt;
     try {
-        settings.lngAccessLevel = parseAccessLevel(level);
+        settings.lngAccessLevel = parseAccessLevel(*level);
     } catch (const StartupError& error) {
         throw StartupError(error.message() + fileDetail(settings.strIniPath));
     }
@@ -211,11 +212,11 @@ StatementSource configuredStatementSource(const QString& strIniPath, MessageSink
     if (strIniPath.isEmpty() || !QFileInfo(strIniPath).isFile())
         return StatementSource::Batched;
     QuietMessages quiet;
-    const QString value = GetIniValue(QStringLiteral("Abfragen"), strIniPath, quiet);
-    if (value == kIniError)
+    const std::optional<QString> value = GetIniValue(QStringLiteral("Abfragen"), strIniPath, quiet);
+    if (!value)
         return StatementSource::Batched;
     ExplainedMessages aboutTheFile(messages, fileDetail(strIniPath));
-    return parseStatementSource(value, aboutTheFile);
+    return parseStatementSource(*value, aboutTheFile);
 }
 
 } // namespace

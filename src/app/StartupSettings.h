@@ -1,11 +1,11 @@
 #pragma once
 
+#include "common/MessageError.h"
 #include "reports/StatementSource.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
 
 namespace kl {
 
@@ -14,16 +14,9 @@ class MessageSink;
 // A start that must be refused (an access level that is no number, a
 // relation column that is no plain identifier): message() says why, in
 // German, naming the bad value.
-class StartupError : public std::runtime_error {
+class StartupError : public MessageError {
 public:
-    explicit StartupError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 // The command line's fields: the arguments joined by single blanks, split at
@@ -45,7 +38,7 @@ struct StartupSettings {
 // Without field 2 the configuration file is looked for (configurationPlaces)
 // and strIniPath names the one found, so that later reads take the same
 // file. std::nullopt when the file is needed and none is found, or the
-// reader answered "Error": a message naming the file or every place searched
+// reader could not open it ("Error"): a message naming the file or every place searched
 // went to messages, and the start-up stops. Throws StartupError for a bad
 // access level or relation column.
 std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
@@ -63,8 +56,8 @@ QString findConfigurationFile(const QStringList& places);
 
 // GetIniValue on the file that resolveStartupSettings chose, its message
 // naming that file, or for an empty path every place searched.
-QString readConfigurationValue(const QString& key, const QString& strIniPath,
-                               MessageSink& messages);
+std::optional<QString> readConfigurationValue(const QString& key, const QString& strIniPath,
+                                              MessageSink& messages);
 
 // The value of the configuration key "Abfragen": "einzeln" chooses the exact
 // statements; "gebündelt" (or "gebuendelt"), an empty value or no key the

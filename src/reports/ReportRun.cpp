@@ -77,7 +77,7 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
         } catch (const std::exception& error) {
-            throw brokenOff(report, QString::fromLocal8Bit(error.what()));
+            throw brokenOff(report, QString::fromUtf8(error.what()));
         }
     }
 

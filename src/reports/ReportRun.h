@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/MessageError.h"
 #include "reports/StatementSource.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
 
 namespace kl {
 
@@ -27,17 +27,15 @@ struct ReportSelection {
 
 // A run that broke off: message() names what failed, in German, for a
 // message box; statusText() is the status line's text after the break.
-class ReportError : public std::runtime_error {
+class ReportError : public MessageError {
 public:
     ReportError(const QString& message, const QString& statusText)
-        : std::runtime_error(message.toStdString()), m_message(message), m_statusText(statusText)
+        : MessageError(message), m_statusText(statusText)
     {
     }
-    QString message() const { return m_message; }
     QString statusText() const { return m_statusText; }
 
 private:
-    QString m_message;
     QString m_statusText;
 };
 

@@ -92,10 +92,9 @@ TEST_F(IniFileTest, ReadsEveryLineEndAndBothEncodings)
 TEST_F(IniFileTest, AnUnreadableFileGivesErrorAfterTheMessage)
 {
     const QString missing = m_dir.filePath(QStringLiteral("fehlt.ini"));
-    EXPECT_EQ(kl::GetIniValue(QStringLiteral("DATABASENAME"), missing, m_messages),
-              QStringLiteral("Error"));
+    EXPECT_EQ(kl::GetIniValue(QStringLiteral("DATABASENAME"), missing, m_messages), std::nullopt);
     EXPECT_EQ(kl::GetIniValue(QStringLiteral("DATABASENAME"), m_dir.path(), m_messages),
-              QStringLiteral("Error"));
+              std::nullopt);
     EXPECT_EQ(m_messages.texts,
               QStringList(2, QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!")));
 }
@@ -110,9 +109,10 @@ TEST_F(IniFileTest, AnEmptyPathReadsTheFileBesideTheProgram)
     const QString before = QDir::currentPath();
     write("SQLSERVER=arbeitsordner\n");
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
-    const QString value = kl::GetIniValue(QStringLiteral("SQLSERVER"), QString(), m_messages);
+    const std::optional<QString> value =
+        kl::GetIniValue(QStringLiteral("SQLSERVER"), QString(), m_messages);
     QDir::setCurrent(before);
-    EXPECT_EQ(value, QStringLiteral("Error"));
+    EXPECT_EQ(value, std::nullopt);
     EXPECT_EQ(m_messages.texts, QStringList{"Brisvane.ini konnte nicht geöffnet werden!"});
 }
 

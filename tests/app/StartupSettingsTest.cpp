@@ -254,8 +254,8 @@ TEST_F(ResolveStartupSettings, LaterReadsNameTheFileOrThePlacesSearched)
     const QString missing = m_dir.filePath(QStringLiteral("weg.ini"));
     const QString found = placedFile("etc2", "PathTemplates = /vorlagen \n");
     EXPECT_EQ(kl::readConfigurationValue("pathtemplates", found, m_messages), "/vorlagen");
-    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", missing, m_messages), "Error");
-    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", QString(), m_messages), "Error");
+    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", missing, m_messages), std::nullopt);
+    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", QString(), m_messages), std::nullopt);
     const QString notOpened = "Brisvane.ini konnte nicht geöffnet werden!";
     EXPECT_EQ(m_messages.texts,
               (QStringList{notOpened + "\nDatei: " + missing,

@@ -36,7 +36,6 @@ namespace kl {
 
 namespace {
 
-const QString kError = QStringLiteral("Error");
 constexpr int kListColumns = 3;
 
 QString windowTitleText()

@@ -1,22 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "common/MessageError.h"
 
 namespace kl {
 
 // A failing workbook operation, with a German message for the user that
 // names the file, sheet or address concerned.
-class WorkbookError : public std::runtime_error {
+class WorkbookError : public MessageError {
 public:
-    explicit WorkbookError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using MessageError::MessageError;
 };
 
 } // namespace kl
