@@ -10,7 +10,7 @@ ifeq ($(CI),true)
 CMAKE_ARGS += -DKL_WERROR=ON
 endif
 
-.PHONY: all deps build test demo sanitize fuzz format format-check bench bench-report clean package
+.PHONY: all deps build test demo sanitize fuzz format format-check tidy bench bench-report clean package
 
 all: build
 
@@ -43,6 +43,11 @@ fuzz: deps
 
 demo: build
 	@scripts/demo.sh $(BUILD)
+
+# clang-tidy with .clang-tidy's checks on src/ and tests/, from the build's
+# compile_commands.json.
+tidy: build
+	scripts/clang-tidy.sh $(BUILD) $(JOBS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -13,7 +13,7 @@ packages=(
   libreoffice-calc-nogui fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
   libxlsxwriter-dev
   dpkg-dev desktop-file-utils appstream poppler-utils file man-db
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-tidy
 )
 
 missing=()

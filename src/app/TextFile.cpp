@@ -64,7 +64,7 @@ QString decodeWindowsText(const QByteArray& bytes)
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(data);
+    QString text = utf8.decode(data);
     if (!utf8.hasError())
         return text;
     return decodeWindows1252(data);

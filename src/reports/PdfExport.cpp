@@ -27,7 +27,7 @@ ReportError pdfError(const QString& message)
 QString findLibreOffice()
 {
     for (const char* name : {"soffice", "libreoffice"}) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty())
             return program;
     }

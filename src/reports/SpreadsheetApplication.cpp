@@ -132,7 +132,7 @@ QString SpreadsheetApplication::Impl::savePrivateCopy()
     if (!files)
         return {};
     // A file per showing: the program may still be reading the one before.
-    const QString path = files->filePath(QStringLiteral("Kontrollliste-%1.xlsx").arg(++shown));
+    QString path = files->filePath(QStringLiteral("Kontrollliste-%1.xlsx").arg(++shown));
     workbook->save(path);
     QFile::setPermissions(path, kOwnerOnly);
     return path;

@@ -48,7 +48,7 @@ QString shippedTemplatePath()
     const QString name = QStringLiteral("Kontrollliste.xltx");
     if (QCoreApplication::instance()) {
         const QDir programDir(QCoreApplication::applicationDirPath());
-        const QString beside = programDir.filePath(name);
+        QString beside = programDir.filePath(name);
         if (QFileInfo::exists(beside))
             return beside;
         // Where the package puts it: share/ beside bin/.

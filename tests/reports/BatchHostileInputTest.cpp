@@ -107,7 +107,7 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
         QFile ini(bigIni);
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("DATABASENAME=x\n");
-        ini.write(QByteArray(1024 * 1024, ';'));
+        ini.write(QByteArray(qsizetype{1024} * 1024, ';'));
     }
     const QStringList list = {"--list", "101", "--output", m_output};
     const struct {

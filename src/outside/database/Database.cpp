@@ -30,8 +30,8 @@ int errorNumber(const QSqlError& error)
 
 QString errorText(const QSqlError& error)
 {
-    const QString database = error.databaseText().trimmed();
-    const QString driver = error.driverText().trimmed();
+    QString database = error.databaseText().trimmed();
+    QString driver = error.driverText().trimmed();
     if (database.isEmpty())
         return driver;
     if (driver.isEmpty() || database == driver)

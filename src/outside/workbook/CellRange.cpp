@@ -121,7 +121,7 @@ QString CellRange::address() const
         return QStringLiteral("%1:%2").arg(firstRow).arg(lastRow);
     if (firstRow == 1 && lastRow == xl::kMaxRows)
         return columnName(firstColumn) + u':' + columnName(lastColumn);
-    const QString first = columnName(firstColumn) + QString::number(firstRow);
+    QString first = columnName(firstColumn) + QString::number(firstRow);
     if (firstRow == lastRow && firstColumn == lastColumn)
         return first;
     return first + u':' + columnName(lastColumn) + QString::number(lastRow);

@@ -13,7 +13,7 @@ QString generalText(double value)
         return QString::number(static_cast<long long>(value));
     // Up to 11 characters, sign and point included, as the General format shows.
     for (int precision = 10; precision > 0; --precision) {
-        const QString text = QString::number(value, 'g', precision).toUpper();
+        QString text = QString::number(value, 'g', precision).toUpper();
         if (text.size() <= 11)
             return text;
     }

@@ -46,7 +46,7 @@ QString checkedOutputFile(const QString& path, const QStringList& protectedFiles
         }
     }
     // A link keeps pointing where it did; its file gets the new content.
-    const QString file =
+    QString file =
         exists && given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
     const QFileInfo resolved(file);
     if (!resolved.absoluteDir().exists())

@@ -126,7 +126,7 @@ void readCell(XmlScanner& x, int row, int column, const QStringList& sharedStrin
         const QDateTime date = QDateTime::fromString(value, Qt::ISODate);
         if (date.isValid()) {
             cell.kind = CellKind::Number;
-            cell.number = QDate(1899, 12, 30).daysTo(date.date()) +
+            cell.number = static_cast<double>(QDate(1899, 12, 30).daysTo(date.date())) +
                           date.time().msecsSinceStartOfDay() / 86400000.0;
         }
     } else if (type != u"e" && !value.isEmpty()) {
@@ -211,7 +211,8 @@ bool readSheet(const QString& sheetXml, const QStringList& sharedStrings, Worksh
             sheet.xmlBeforeDimension += x.raw();
         } else if (n == u"dimension") {
             x.skip();
-        } else if (n == u"sheetViews") {
+        } else if (n == u"sheetViews") { // NOLINT(bugprone-branch-clone)
+            // Before the columns even where a writer put them after the data.
             sheet.xmlBeforeColumns += x.raw();
         } else if (n == u"sheetFormatPr") {
             const QString width = x.attribute(u"defaultColWidth");

@@ -87,7 +87,7 @@ void ZipReader::checkEntries()
         total += stat.size;
         if (total > kMaxTotalSize)
             refuse(QStringLiteral("Entpackt wäre sie größer als %1 MB.")
-                       .arg(kMaxTotalSize / (1024 * 1024)));
+                       .arg(kMaxTotalSize / (zip_uint64_t{1024} * 1024)));
         if (stat.size > kRatioFloor &&
             stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxRatio)
             refuse(QStringLiteral("Der Eintrag „%1“ ist ungewöhnlich stark gepackt.").arg(name));

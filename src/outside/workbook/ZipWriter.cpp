@@ -22,8 +22,8 @@ constexpr int kLevel = 6;
 constexpr int kChunkLevel = 5;
 // A part is cut into chunks of this size; each chunk is compressed on its own
 // with the end of the one before as its dictionary.
-constexpr qsizetype kChunk = 256 * 1024;
-constexpr qsizetype kDictionary = 32 * 1024;
+constexpr qsizetype kChunk = qsizetype{256} * 1024;
+constexpr qsizetype kDictionary = qsizetype{32} * 1024;
 constexpr int kMaxThreads = 4;
 constexpr uint64_t kZip32Limit = 0xFFFFFFFFu; // the value itself announces ZIP64
 constexpr size_t kMaxEntries = 0xFFFF;

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"OleDbEncryptionOff", "Provider=SQLOLEDB;Data Source=s;Encrypt=no",
                     "Driver={FreeTDS};Server=s;TDS_Version=7.4;",
                     "Provider=SQLOLEDB;Data Source=s;Encrypt=no"}),
-    [](const testing::TestParamInfo<MappingCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MappingCase>& test) { return std::string(test.param.name); });
 
 TEST(ConnectionText, SqliteNamesItsFile)
 {

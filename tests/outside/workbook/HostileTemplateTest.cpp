@@ -114,11 +114,11 @@ TEST(HostileTemplate, UnsoundTemplatesAreRefusedNamingTheFault)
          true,
          {{"ProbeCRC", "ProbeCRD"}}},
         {"an entry packed beyond the ratio",
-         [](Entries& e) { e["xl/media/zeros.bin"] = QByteArray(4 * 1024 * 1024, '\0'); },
+         [](Entries& e) { e["xl/media/zeros.bin"] = QByteArray(qsizetype{4} * 1024 * 1024, '\0'); },
          "„xl/media/zeros.bin“ ist ungewöhnlich stark gepackt"},
         {"more than the size limit in all",
          [](Entries& e) {
-             const QByteArray megabyte(1024 * 1024, 'x');
+             const QByteArray megabyte(qsizetype{1024} * 1024, 'x');
              for (int i = 0; i < 257; ++i)
                  e[QStringLiteral("xl/media/part%1.bin").arg(i)] = megabyte;
          },

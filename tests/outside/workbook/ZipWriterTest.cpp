@@ -30,7 +30,7 @@ struct Entry {
     bool streamed; // in pieces of changing sizes rather than as one buffer
 };
 
-const qsizetype kChunk = 256 * 1024; // the writer's chunk
+const qsizetype kChunk = qsizetype{256} * 1024; // the writer's chunk
 
 std::vector<Entry> entries()
 {
