@@ -111,9 +111,9 @@ void appendEscaped(std::string& out, QStringView text)
 // Two digits at a time, from the table of all pairs.
 constexpr auto kDigitPairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    for (size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
     return pairs;
 }();
@@ -154,7 +154,9 @@ char* shortDecimal(char* out, double value)
         const double scaled = magnitude * kPowers[places];
         if (!(scaled < kExactIntegers))
             return nullptr;
-        const auto whole = static_cast<uint64_t>(scaled + 0.5);
+        // Only a candidate: a rounding off by one fails the test below.
+        const auto whole =
+            static_cast<uint64_t>(scaled + 0.5); // NOLINT(bugprone-incorrect-roundings)
         if (static_cast<double>(whole) / kPowers[places] != magnitude)
             continue;
         char digits[24];

@@ -1,9 +1,10 @@
 #include "outside/workbook/XmlOut.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -85,7 +86,7 @@ TEST(XmlOutTest, EveryNumberReadsBackExactly)
         double back = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), back);
         ASSERT_TRUE(result.ec == std::errc() && result.ptr == text.data() + text.size()) << text;
-        ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+        ASSERT_EQ(std::bit_cast<uint64_t>(back), std::bit_cast<uint64_t>(value)) << text;
     }
 }
 
