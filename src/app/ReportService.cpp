@@ -65,10 +65,10 @@ std::optional<QString> ReportService::findTemplate(const TemplateRequest& reques
     if (!request.path.isEmpty())
         return request.path;
     QString folder;
-    const bool hasFile = !m_settings.strIniPath.isEmpty() || QFileInfo::exists(defaultIniPath());
+    const bool hasFile = !m_settings.iniPath.isEmpty() || QFileInfo::exists(defaultIniPath());
     if (!request.configurationOptional || hasFile) {
-        const std::optional<QString> configured = readConfigurationValue(
-            QStringLiteral("PathTemplates"), m_settings.strIniPath, m_messages);
+        const std::optional<QString> configured =
+            readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.iniPath, m_messages);
         if (!configured)
             return std::nullopt;
         folder = *configured;

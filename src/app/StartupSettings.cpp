@@ -34,11 +34,11 @@ private:
 };
 
 // The file, or for an empty path every place that was searched.
-QString fileDetail(const QString& strIniPath)
+QString fileDetail(const QString& iniPath)
 {
-    if (strIniPath.isEmpty())
+    if (iniPath.isEmpty())
         return QStringLiteral("\nGesucht in:\n") + configurationPlaces().join(QLatin1Char('\n'));
-    return QStringLiteral("\nDatei: ") + strIniPath;
+    return QStringLiteral("\nDatei: ") + iniPath;
 }
 
 QString configPlace(const QString& folder)
@@ -112,11 +112,11 @@ QString findConfigurationFile(const QStringList& places)
     return QString();
 }
 
-std::optional<QString> readConfigurationValue(const QString& key, const QString& strIniPath,
+std::optional<QString> readConfigurationValue(const QString& key, const QString& iniPath,
                                               MessageSink& messages)
 {
-    ExplainedMessages explained(messages, fileDetail(strIniPath));
-    return GetIniValue(key, strIniPath, explained);
+    ExplainedMessages explained(messages, fileDetail(iniPath));
+    return GetIniValue(key, iniPath, explained);
 }
 
 qint32 parseAccessLevel(const QString& text)
@@ -140,18 +140,18 @@ static std::optional<StartupSettings> settingsFromFields(const QStringList& fiel
     if (fields.size() > 0)
         settings.connectionText = fields.at(0);
     if (fields.size() > 1)
-        settings.strIniPath = fields.at(1);
+        settings.iniPath = fields.at(1);
     if (fields.size() > 2)
-        settings.lngAccessLevel = parseAccessLevel(fields.at(2));
+        settings.accessLevel = parseAccessLevel(fields.at(2));
     if (fields.size() > 3)
-        settings.strRelTable = checkedRelationColumn(fields.at(3));
+        settings.relationColumn = checkedRelationColumn(fields.at(3));
 
-    if (settings.strIniPath.isEmpty()) {
+    if (settings.iniPath.isEmpty()) {
         const QStringList places = configurationPlaces();
-        settings.strIniPath = findConfigurationFile(places);
+        settings.iniPath = findConfigurationFile(places);
         // With a connection text the file is only wanted for the template
         // folder, and its readers decide what its absence means.
-        if (settings.strIniPath.isEmpty() && settings.connectionText.isEmpty()) {
+        if (settings.iniPath.isEmpty() && settings.connectionText.isEmpty()) {
             messages.showMessage(kNotOpened + fileDetail(QString()));
             return std::nullopt;
         }
@@ -160,23 +160,23 @@ static std::optional<StartupSettings> settingsFromFields(const QStringList& fiel
         return settings;
 
     const std::optional<QString> databaseName =
-        readConfigurationValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
+        readConfigurationValue(QStringLiteral("DATABASENAME"), settings.iniPath, messages);
     if (!databaseName)
         return std::nullopt;
-    settings.strDatabaseName = *databaseName;
+    settings.databaseName = *databaseName;
     const std::optional<QString> server =
-        readConfigurationValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
+        readConfigurationValue(QStringLiteral("SQLSERVER"), settings.iniPath, messages);
     if (!server)
         return std::nullopt;
-    settings.connectionText = connectionTextFor(settings.strDatabaseName, *server);
+    settings.connectionText = connectionTextFor(settings.databaseName, *server);
     const std::optional<QString> level =
-        readConfigurationValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
+        readConfigurationValue(QStringLiteral("ACCESSLEVEL"), settings.iniPath, messages);
     if (!level)
         return std::nullopt;
     try {
-        settings.lngAccessLevel = parseAccessLevel(*level);
+        settings.accessLevel = parseAccessLevel(*level);
     } catch (const StartupError& error) {
-        throw StartupError(error.message() + fileDetail(settings.strIniPath));
+        throw StartupError(error.message() + fileDetail(settings.iniPath));
     }
     return settings;
 }
@@ -207,15 +207,15 @@ public:
 
 // Read also when the connection text came from the command line, but only
 // from a file that is there: the program runs without one then.
-StatementSource configuredStatementSource(const QString& strIniPath, MessageSink& messages)
+StatementSource configuredStatementSource(const QString& iniPath, MessageSink& messages)
 {
-    if (strIniPath.isEmpty() || !QFileInfo(strIniPath).isFile())
+    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
         return StatementSource::Batched;
     QuietMessages quiet;
-    const std::optional<QString> value = GetIniValue(QStringLiteral("Abfragen"), strIniPath, quiet);
+    const std::optional<QString> value = GetIniValue(QStringLiteral("Abfragen"), iniPath, quiet);
     if (!value)
         return StatementSource::Batched;
-    ExplainedMessages aboutTheFile(messages, fileDetail(strIniPath));
+    ExplainedMessages aboutTheFile(messages, fileDetail(iniPath));
     return parseStatementSource(*value, aboutTheFile);
 }
 
@@ -226,7 +226,7 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
 {
     std::optional<StartupSettings> settings = settingsFromFields(fields, messages);
     if (settings)
-        settings->statements = configuredStatementSource(settings->strIniPath, messages);
+        settings->statements = configuredStatementSource(settings->iniPath, messages);
     return settings;
 }
 

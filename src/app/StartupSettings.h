@@ -27,16 +27,16 @@ QStringList commandLineFields(const QStringList& arguments);
 // empty, from the configuration file.
 struct StartupSettings {
     QString connectionText;
-    QString strIniPath;
-    qint32 lngAccessLevel = 0;
-    QString strRelTable = QStringLiteral("Reltable1");
-    QString strDatabaseName;
+    QString iniPath;                                      // strIniPath
+    qint32 accessLevel = 0;                               // lngAccessLevel
+    QString relationColumn = QStringLiteral("Reltable1"); // strRelTable
+    QString databaseName;                                 // strDatabaseName
     StatementSource statements = StatementSource::Batched;
 };
 
 // Start-up steps 2, 4 and 5 from the fields (only the first four count).
 // Without field 2 the configuration file is looked for (configurationPlaces)
-// and strIniPath names the one found, so that later reads take the same
+// and iniPath names the one found, so that later reads take the same
 // file. std::nullopt when the file is needed and none is found, or the
 // reader could not open it ("Error"): a message naming the file or every place searched
 // went to messages, and the start-up stops. Throws StartupError for a bad
@@ -56,7 +56,7 @@ QString findConfigurationFile(const QStringList& places);
 
 // GetIniValue on the file that resolveStartupSettings chose, its message
 // naming that file, or for an empty path every place searched.
-std::optional<QString> readConfigurationValue(const QString& key, const QString& strIniPath,
+std::optional<QString> readConfigurationValue(const QString& key, const QString& iniPath,
                                               MessageSink& messages);
 
 // The value of the configuration key "Abfragen": "einzeln" chooses the exact

@@ -292,8 +292,8 @@ int run(const QStringList& arguments)
     const std::unique_ptr<Database> database = Database::open(settings->connectionText);
 
     ListQueryInput input;
-    input.strRelTable = settings->strRelTable;
-    input.accessLevel = settings->lngAccessLevel;
+    input.relationColumn = settings->relationColumn;
+    input.accessLevel = settings->accessLevel;
     input.fromDate = options.fromDate;
     input.toDate = options.toDate;
     input.year = options.yearGiven ? options.year : QString::number(budgetYear(Clock::today()));

@@ -9,12 +9,12 @@ namespace {
 
 void writeBuyers(Worksheet& sheet, const KontrolllisteLot& lot, int r)
 {
-    QString strKunden;
+    QString buyers; // strKunden
     for (const QString& buyer : lot.buyers)
-        strKunden += buyer + QStringLiteral(", ");
-    if (!strKunden.isEmpty())
-        strKunden.chop(2);
-    sheet.setValue(r, 12, strKunden);
+        buyers += buyer + QStringLiteral(", ");
+    if (!buyers.isEmpty())
+        buyers.chop(2);
+    sheet.setValue(r, 12, buyers);
 }
 
 // Appends each invoice number on a line of its own.

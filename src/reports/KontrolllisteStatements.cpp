@@ -225,14 +225,14 @@ SqlStatement ownersStatement(const LotFilter& lot)
     return statement;
 }
 
-SqlStatement a3InvoicesStatement(const QString& strA3Kunde)
+SqlStatement a3InvoicesStatement(const QString& a3Customer)
 {
-    return invoicesStatement(QStringLiteral("A3"), strA3Kunde);
+    return invoicesStatement(QStringLiteral("A3"), a3Customer);
 }
 
-SqlStatement a2InvoicesStatement(const QString& strA2Kunde)
+SqlStatement a2InvoicesStatement(const QString& a2Customer)
 {
-    return invoicesStatement(QStringLiteral("A2"), strA2Kunde);
+    return invoicesStatement(QStringLiteral("A2"), a2Customer);
 }
 
 } // namespace kl

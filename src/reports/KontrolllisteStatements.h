@@ -30,7 +30,9 @@ SqlStatement volumeStatement(const LotFilter& lot);
 SqlStatement averagePieceVolumeStatement(const LotFilter& lot);
 SqlStatement buyersStatement(const LotFilter& lot);
 SqlStatement ownersStatement(const LotFilter& lot);
-SqlStatement a3InvoicesStatement(const QString& strA3Kunde);
-SqlStatement a2InvoicesStatement(const QString& strA2Kunde);
+// The advance invoices of the customer ids a3_kunde (strA3Kunde) and a2_kunde
+// (strA2Kunde) of the lot's last owner row.
+SqlStatement a3InvoicesStatement(const QString& a3Customer);
+SqlStatement a2InvoicesStatement(const QString& a2Customer);
 
 } // namespace kl

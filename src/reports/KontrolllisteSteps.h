@@ -14,13 +14,13 @@ namespace kl {
 struct KontrolllisteBlock {
     ReportContext& context;
     QString listNumber;
-    int intRowOffset = 0;
-    double dblSumFmoR = 0;
-    double dblSumRm = 0;
-    double dblSum100Stk = 0;
-    double dblSumAtro = 0;
-    double dblSumKubatur = 0;
-    double dblDkub = 0;
+    int rowOffset = 0;     // intRowOffset
+    double sumFmoR = 0;    // dblSumFmoR
+    double sumRm = 0;      // dblSumRm
+    double sum100Stk = 0;  // dblSum100Stk
+    double sumAtro = 0;    // dblSumAtro
+    double sumKubatur = 0; // dblSumKubatur
+    double lotDkub = 0;    // dblDkub: the current lot's
 };
 
 // The row number itself, or a WorkbookError when it lies past the format's

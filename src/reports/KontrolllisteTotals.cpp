@@ -6,7 +6,7 @@ namespace kl {
 void writeTotals(KontrolllisteBlock& block)
 {
     Worksheet& sheet = block.context.sheet;
-    const int t1 = block.intRowOffset + 10;
+    const int t1 = block.rowOffset + 10;
     checkedRow(t1 + 3);
     sheet.merge(rowRange(t1, 3, 5));
 
@@ -14,10 +14,10 @@ void writeTotals(KontrolllisteBlock& block)
         double total;
         const char* label;
     } rows[] = {
-        {block.dblSumFmoR, "FmoR"},
-        {block.dblSumRm, "RM"},
-        {block.dblSum100Stk, "100Stk"},
-        {block.dblSumAtro, "Atro"},
+        {block.sumFmoR, "FmoR"},
+        {block.sumRm, "RM"},
+        {block.sum100Stk, "100Stk"},
+        {block.sumAtro, "Atro"},
     };
     int row = t1;
     for (const auto& total : rows) {
@@ -29,7 +29,7 @@ void writeTotals(KontrolllisteBlock& block)
     }
     sheet.setValue(t1, 8, QStringLiteral("Summe Kubatur"));
     sheet.setNumberFormat(CellRange::cell(t1 + 1, 8), QStringLiteral("0.000"));
-    sheet.setValue(t1 + 1, 8, block.dblSumKubatur);
+    sheet.setValue(t1 + 1, 8, block.sumKubatur);
 }
 
 } // namespace kl

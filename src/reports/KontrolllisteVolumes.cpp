@@ -27,10 +27,10 @@ struct Measure {
 const Measure* measureOfGroup(int group)
 {
     static const Measure measures[] = {
-        {&VolumeRow::kubatur, "FmoR", &KontrolllisteBlock::dblSumFmoR},
-        {&VolumeRow::kubrm, "Rm", &KontrolllisteBlock::dblSumRm},
-        {&VolumeRow::stk, "100stk", &KontrolllisteBlock::dblSum100Stk},
-        {&VolumeRow::kubatro, "Atro", &KontrolllisteBlock::dblSumAtro},
+        {&VolumeRow::kubatur, "FmoR", &KontrolllisteBlock::sumFmoR},
+        {&VolumeRow::kubrm, "Rm", &KontrolllisteBlock::sumRm},
+        {&VolumeRow::stk, "100stk", &KontrolllisteBlock::sum100Stk},
+        {&VolumeRow::kubatro, "Atro", &KontrolllisteBlock::sumAtro},
     };
     return group >= 1 && group <= 4 ? &measures[group - 1] : nullptr;
 }
@@ -47,7 +47,7 @@ void writeQuantities(KontrolllisteBlock& block, const KontrolllisteLot& lot, int
             sheet.setValue(r, 7, QString::fromLatin1(measure->label));
             sheet.setValue(r, 8, numberOrEmpty(kubatur));
             block.*(measure->total) += numberOrZero(quantity);
-            block.dblSumKubatur += numberOrZero(kubatur);
+            block.sumKubatur += numberOrZero(kubatur);
         }
         sheet.setNumberFormat(CellRange::cell(r, 6), QStringLiteral("0.000"));
         sheet.setNumberFormat(CellRange::cell(r, 8), QStringLiteral("0.000"));
@@ -57,11 +57,11 @@ void writeQuantities(KontrolllisteBlock& block, const KontrolllisteLot& lot, int
 void writeAveragePieceVolume(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r)
 {
     // A lot that the average does not cover shows 0, never the lot before.
-    block.dblDkub = 0;
+    block.lotDkub = 0;
     for (const QVariant& dkub : lot.averagePieceVolumes)
-        block.dblDkub = numberOrZero(dkub);
+        block.lotDkub = numberOrZero(dkub);
     block.context.sheet.setNumberFormat(CellRange::cell(r, 10), QStringLiteral("0.000"));
-    block.context.sheet.setValue(r, 10, block.dblDkub);
+    block.context.sheet.setValue(r, 10, block.lotDkub);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ void resetSheet(Worksheet& sheet)
 void writeListHeader(KontrolllisteBlock& block)
 {
     Worksheet& sheet = block.context.sheet;
-    const int r = checkedRow(block.intRowOffset + 5);
+    const int r = checkedRow(block.rowOffset + 5);
     const CellRange header = rowRange(r, 1, 5);
     sheet.merge(header);
     sheet.setNumberFormat(header, QStringLiteral("0"));
@@ -42,7 +42,7 @@ void writeListHeader(KontrolllisteBlock& block)
 void writeClient(KontrolllisteBlock& block, const KontrolllisteClient& client)
 {
     Worksheet& sheet = block.context.sheet;
-    const int nameRow = checkedRow(block.intRowOffset + 2);
+    const int nameRow = checkedRow(block.rowOffset + 2);
     const CellRange name = rowRange(nameRow, 1, 9);
     sheet.merge(name);
     sheet.setFontBold(name, true);
@@ -59,7 +59,7 @@ void writeClient(KontrolllisteBlock& block, const KontrolllisteClient& client)
          {xl::xlEdgeBottom, xl::xlEdgeRight, xl::xlInsideVertical, xl::xlInsideHorizontal})
         sheet.setBorderLineStyle(line, index, xl::xlNone);
 
-    const int addressRow = checkedRow(block.intRowOffset + 3);
+    const int addressRow = checkedRow(block.rowOffset + 3);
     sheet.merge(rowRange(addressRow, 1, 5));
     sheet.setValue(addressRow, 1, client.address);
 }
@@ -71,8 +71,8 @@ void writeList(KontrolllisteBlock& block, KontrolllisteSource& source, qsizetype
     context.status(QStringLiteral("Erstelle ") + block.listNumber);
 
     writeListHeader(block);
-    if (block.intRowOffset > 1) {
-        const int r = checkedRow(block.intRowOffset + 7);
+    if (block.rowOffset > 1) {
+        const int r = checkedRow(block.rowOffset + 7);
         checkedRow(r + 1);
         sheet.copyRows(7, 8, r);
     }
@@ -80,15 +80,15 @@ void writeList(KontrolllisteBlock& block, KontrolllisteSource& source, qsizetype
     writeClient(block, source.client(list));
 
     for (KontrolllisteLot& lot : source.lots(list)) {
-        const int r = checkedRow(block.intRowOffset + 9);
+        const int r = checkedRow(block.rowOffset + 9);
         source.complete(list, lot);
         writeLotHead(block, lot, r);
         writeVolumes(block, lot, r);
         writeParties(block, lot, r);
-        ++block.intRowOffset;
+        ++block.rowOffset;
     }
     writeTotals(block);
-    block.intRowOffset += 12;
+    block.rowOffset += 12;
 }
 
 } // namespace
@@ -120,16 +120,16 @@ void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
                         KontrolllisteSource& source)
 {
     resetSheet(context.sheet);
-    int intRowOffset = 0;
+    int rowOffset = 0;
     const qsizetype chunk = source.listsPerRead();
     for (qsizetype first = 0; first < listNumbers.size(); first += chunk) {
         const QStringList lists = listNumbers.mid(first, chunk);
         source.readAhead(lists);
         for (qsizetype list = 0; list < lists.size(); ++list) {
             // The totals and the average start from 0 for every list.
-            KontrolllisteBlock block{context, lists.at(list), intRowOffset};
+            KontrolllisteBlock block{context, lists.at(list), rowOffset};
             writeList(block, source, list);
-            intRowOffset = block.intRowOffset;
+            rowOffset = block.rowOffset;
         }
     }
     context.sheet.autoFitColumns();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 
 #include <QByteArray>
@@ -58,7 +59,7 @@ public:
     void quit();
 
     bool visible = false;
-    int windowState = -4143; // xlNormal
+    int windowState = xl::xlNormal;
 
 private:
     struct Impl;

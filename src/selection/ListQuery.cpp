@@ -35,10 +35,10 @@ SqlStatement listStatement(const ListQueryInput& input)
         .append(QStringLiteral(" and listenart.text = ? "))
         .bind(input.listType);
     s.line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "));
-    if (!input.strRelTable.isEmpty()) {
+    if (!input.relationColumn.isEmpty()) {
         s.line(QStringLiteral("inner join reltable on logs."))
-            .append(quoteIdentifier(SqlDialect::SqlServer, input.strRelTable),
-                    quoteIdentifier(SqlDialect::Sqlite, input.strRelTable))
+            .append(quoteIdentifier(SqlDialect::SqlServer, input.relationColumn),
+                    quoteIdentifier(SqlDialect::Sqlite, input.relationColumn))
             .append(QStringLiteral(" = reltable.id "));
     }
     s.line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "));
@@ -61,7 +61,7 @@ SqlStatement listStatement(const ListQueryInput& input)
     s.append(QStringLiteral("isnull(listenkopf.ID_Access_levels,0) = ? "),
              QStringLiteral("ifnull(listenkopf.ID_Access_levels,0) = ? "))
         .bind(input.accessLevel);
-    if (!isBlank(input.year) && !input.strRelTable.isEmpty())
+    if (!isBlank(input.year) && !input.relationColumn.isEmpty())
         s.append(QStringLiteral("and reltable.kurzname = ? ")).bind(input.year);
     return s;
 }

@@ -13,8 +13,8 @@ class Database;
 // (empty: no relation join), the date boxes, the year box, the access level.
 struct ListQueryInput {
     QString listType;
-    QString strRelTable;
-    QString fromDate; // "dd.mm.yyyy" or empty
+    QString relationColumn; // strRelTable
+    QString fromDate;       // "dd.mm.yyyy" or empty
     QString toDate;
     QString year;
     qint32 accessLevel = 0;

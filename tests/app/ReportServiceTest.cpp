@@ -71,14 +71,14 @@ TEST(ReportService, FindsTheTemplateByTheSameRuleForEveryFrontEnd)
         for (const QString& name : c.templates)
             touch(QDir(folder).filePath(name));
         StartupSettings settings;
-        settings.strIniPath = dir.filePath(QStringLiteral("brisvane.ini"));
+        settings.iniPath = dir.filePath(QStringLiteral("brisvane.ini"));
         if (c.iniThere) {
-            QFile ini(settings.strIniPath);
+            QFile ini(settings.iniPath);
             ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
             ini.write("PathTemplates=" + folder.toUtf8() + "\r\n");
         } else {
             // Nothing on the command line and none beside the program.
-            settings.strIniPath.clear();
+            settings.iniPath.clear();
         }
 
         CapturedMessages messages;

@@ -155,19 +155,19 @@ TEST_F(ResolveStartupSettings, AConnectionTextSkipsTheConfigurationFile)
     const auto only = resolve(QStringLiteral("Provider=SQLite;Data Source=x"));
     ASSERT_TRUE(only);
     EXPECT_EQ(only->connectionText, "Provider=SQLite;Data Source=x");
-    EXPECT_EQ(only->strIniPath, "");
-    EXPECT_EQ(only->lngAccessLevel, 0);
-    EXPECT_EQ(only->strRelTable, "Reltable1");
+    EXPECT_EQ(only->iniPath, "");
+    EXPECT_EQ(only->accessLevel, 0);
+    EXPECT_EQ(only->relationColumn, "Reltable1");
 
     const auto all = resolve(QStringLiteral(" conn | /nirgends.ini | 7 | Jahr_2 | mehr"));
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->strIniPath, "/nirgends.ini");
-    EXPECT_EQ(all->lngAccessLevel, 7);
-    EXPECT_EQ(all->strRelTable, "Jahr_2");
+    EXPECT_EQ(all->iniPath, "/nirgends.ini");
+    EXPECT_EQ(all->accessLevel, 7);
+    EXPECT_EQ(all->relationColumn, "Jahr_2");
 
     const auto noJoin = resolve(QStringLiteral("conn|||"));
     ASSERT_TRUE(noJoin);
-    EXPECT_EQ(noJoin->strRelTable, "");
+    EXPECT_EQ(noJoin->relationColumn, "");
     EXPECT_TRUE(m_messages.texts.isEmpty());
 }
 
@@ -179,16 +179,16 @@ TEST_F(ResolveStartupSettings, AnEmptyConnectionTextIsBuiltFromTheNamedFile)
     EXPECT_EQ(settings->connectionText,
               "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
               "Initial Catalog=Forst;Data Source=srv\\inst");
-    EXPECT_EQ(settings->strDatabaseName, "Forst");
-    EXPECT_EQ(settings->lngAccessLevel, 3); // the file's level replaces field 3
-    EXPECT_EQ(settings->strRelTable, "Spalte");
+    EXPECT_EQ(settings->databaseName, "Forst");
+    EXPECT_EQ(settings->accessLevel, 3); // the file's level replaces field 3
+    EXPECT_EQ(settings->relationColumn, "Spalte");
 
     const auto empty = resolve(QStringLiteral("|") + iniFile("x=y\n") + QStringLiteral("|7"));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->connectionText,
               "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
               "Initial Catalog=;Data Source=");
-    EXPECT_EQ(empty->lngAccessLevel, 0); // a missing ACCESSLEVEL is 0, not the 7
+    EXPECT_EQ(empty->accessLevel, 0); // a missing ACCESSLEVEL is 0, not the 7
 }
 
 TEST_F(ResolveStartupSettings, AnUnreadableFileStopsAfterOneMessageNamingIt)
@@ -212,7 +212,7 @@ TEST_F(ResolveStartupSettings, WithoutAFileNamedTheFirstOneFoundIsRead)
     const QString user = placedFile("home", "DATABASENAME=Benutzer\nACCESSLEVEL=hoch\n");
     const auto fromUser = resolve(QStringLiteral("Provider=SQLite;Data Source=x"));
     ASSERT_TRUE(fromUser);
-    EXPECT_EQ(fromUser->strIniPath, user) << "later reads (PathTemplates) take the same file";
+    EXPECT_EQ(fromUser->iniPath, user) << "later reads (PathTemplates) take the same file";
     try {
         resolve(QString());
         ADD_FAILURE() << "accepted ACCESSLEVEL=hoch";
@@ -223,9 +223,9 @@ TEST_F(ResolveStartupSettings, WithoutAFileNamedTheFirstOneFoundIsRead)
     ASSERT_TRUE(QFile::remove(user));
     const auto fromSystem = resolve(QString());
     ASSERT_TRUE(fromSystem);
-    EXPECT_EQ(fromSystem->strIniPath, first);
-    EXPECT_EQ(fromSystem->strDatabaseName, "Eins");
-    EXPECT_EQ(fromSystem->lngAccessLevel, 1);
+    EXPECT_EQ(fromSystem->iniPath, first);
+    EXPECT_EQ(fromSystem->databaseName, "Eins");
+    EXPECT_EQ(fromSystem->accessLevel, 1);
     EXPECT_TRUE(m_messages.texts.isEmpty());
 }
 
@@ -243,7 +243,7 @@ TEST_F(ResolveStartupSettings, NoFileFoundNamesEveryPlaceSearched)
     m_messages.texts.clear();
     const auto settings = resolve(QStringLiteral("Provider=SQLite;Data Source=x"));
     ASSERT_TRUE(settings);
-    EXPECT_EQ(settings->strIniPath, "");
+    EXPECT_EQ(settings->iniPath, "");
     EXPECT_TRUE(m_messages.texts.isEmpty());
 }
 

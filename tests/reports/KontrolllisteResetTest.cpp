@@ -68,7 +68,7 @@ TEST(KontrolllisteRows, RunToTheLastRowAndNoFurther)
     ReportContext context{*database, sheet, QStringLiteral("Holzliste"), test::kRunDay};
 
     KontrolllisteBlock fits{context, QStringLiteral("101"), xl::kMaxRows - 13};
-    fits.dblSumAtro = 2.5;
+    fits.sumAtro = 2.5;
     writeTotals(fits);
     EXPECT_EQ(sheet.value(xl::kMaxRows, 6), QVariant(2.5));
     EXPECT_EQ(sheet.value(xl::kMaxRows, 7), QVariant(QStringLiteral("Atro")));

@@ -268,11 +268,11 @@ void F_Start::FillListView()
         return;
     ++m_listQueryCount;
     const ListQueryInput input{cmbListenart->currentText(),
-                               m_settings.strRelTable,
+                               m_settings.relationColumn,
                                txtVon->text(),
                                txtBis->text(),
                                txt_Jahr->text(),
-                               m_settings.lngAccessLevel};
+                               m_settings.accessLevel};
     std::vector<ListRow> rows;
     try {
         rows = queryLists(*m_conDatabase, input);

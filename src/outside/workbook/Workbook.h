@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Worksheet.h"
 
 #include <QString>
@@ -47,7 +48,7 @@ public:
 
     // Window-level state that the reports set; kept for the viewer.
     bool visible = true;
-    int windowState = -4143; // xlNormal
+    int windowState = xl::xlNormal;
     bool screenUpdating = true;
 
     struct Data;
