@@ -49,8 +49,9 @@ struct RunCallbacks {
 
 // The report run that the window and the batch command share: the template
 // lookup, opening it, the ticked reports for the chosen lists, and saving or
-// showing the workbook. Messages about the configuration file go to
-// messages; failures are thrown (ReportError, DatabaseError, WorkbookError).
+// showing the workbook. Messages for the user (the configuration file that
+// cannot be read, a workbook that nothing could show) go to messages;
+// failures are thrown (ReportError, DatabaseError, WorkbookError).
 class ReportService {
 public:
     // The database is only needed for write() and run(): a window whose
