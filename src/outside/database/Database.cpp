@@ -133,6 +133,13 @@ void Database::Impl::openSqlite()
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
     if (!registerSqliteCollation(handle))
         throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
+    // A report's statements sort the logs of a thousand lists at once; with
+    // SQLite's 2 MB default the sorts spill to temporary files.
+    QSqlQuery cache(db);
+    if (!cache.exec(QStringLiteral("pragma cache_size = -32768")))
+        throw openError(QStringLiteral("Der Speicher für die Datenbank kann nicht eingestellt "
+                                       "werden"),
+                        cache.lastError());
     // SQLite reads the file lazily; a file that is no database shows here.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
