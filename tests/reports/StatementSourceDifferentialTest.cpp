@@ -304,7 +304,7 @@ TEST_F(Databases, WholeReportStatementsDoNotGrowWithTheLots)
         EXPECT_EQ(statementsFor(size.lists, size.lots, StatementSource::Batched), batched);
     }
     EXPECT_GT(statementsFor("6", "40", StatementSource::Exact),
-              statementsFor("6", "1", StatementSource::Exact) + 6 * 39);
+              statementsFor("6", "1", StatementSource::Exact) + 6LL * 39);
 }
 
 } // namespace
