@@ -8,4 +8,6 @@ jobs=${2:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 [[ -f "$build/compile_commands.json" ]] || { echo "no $build/compile_commands.json" >&2; exit 1; }
 # The generated moc files are Qt's, not ours: only files under src/ and tests/.
+# Headers are checked where the build includes them from, build/layers/ (see
+# HeaderFilterRegex in .clang-tidy).
 run-clang-tidy -p "$build" -j "$jobs" -quiet "$root/src/" "$root/tests/"

@@ -8,7 +8,7 @@ namespace kl {
 class MessageSink;
 
 // A configuration file larger than this is not read.
-inline constexpr qint64 kMaxIniFileBytes = 1024 * 1024;
+inline constexpr qint64 kMaxIniFileBytes = qint64{1024} * 1024;
 
 // GetIniValue(key, path): the value of key in the configuration file, read
 // afresh for every call; the empty text for a missing key; std::nullopt (the

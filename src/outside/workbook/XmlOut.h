@@ -43,7 +43,7 @@ public:
     void flush();
 
 private:
-    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kChunk = size_t{64} * 1024;
     // Space for `size` more bytes at the end, handing full chunks to the sink.
     char* room(size_t size)
     {
