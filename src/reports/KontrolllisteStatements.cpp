@@ -1,27 +1,34 @@
 #include "reports/KontrolllisteStatements.h"
 
+#include "outside/database/SqlDialect.h"
+
 namespace kl {
+
+// SQLite compares and groups texts in kl_text, as SQL Server does with its
+// default collation. Where a group merges texts that differ only in letter
+// case or trailing blanks, it shows the least of them in code point order
+// (min), so the choice does not hang on the order SQLite meets the rows.
 
 namespace {
 
-const QString kListTypeJoin =
-    QStringLiteral("inner join listenart on listenart.listenart = logs.listenart"
-                   " and listenart.text = ? ");
-const QString kFromListTypeJoin =
-    QStringLiteral("From logs inner join listenart on listenart.listenart = logs.listenart"
-                   " and listenart.text = ? ");
+const QString kListTypeJoinHead =
+    QStringLiteral("inner join listenart on listenart.listenart = logs.listenart");
 
-// liste, lot key and dsart, in this order. An expression loses its column's
-// collation in SQLite, so lot keys would differ by letter case there, unlike
-// on SQL Server.
-SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const LotFilter& lot)
+SqlStatement& listTypeJoin(SqlStatement& statement, const QString& head, const QString& listType)
 {
     return statement
-        .line(QStringLiteral("where ") + liste +
-                  QStringLiteral(" = ? and isnull(los,'<leer>') = ? and dsart = ? "),
-              QStringLiteral("where ") + liste +
-                  QStringLiteral(" = ? and ifnull(los,'<leer>') collate nocase = ? and dsart = ? "))
-        .bind(lot.listNumber)
+        .line(head + QStringLiteral(" and listenart.text = ? "),
+              head + QStringLiteral(" and listenart.text = ? collate kl_text "))
+        .bind(listType);
+}
+
+// liste, lot key and dsart, in this order.
+SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const LotFilter& lot)
+{
+    return statement.line(QStringLiteral("where "))
+        .appendSameText(liste, lot.listNumber)
+        .append(QStringLiteral(" and isnull(los,'<leer>') = ? and dsart = ? "),
+                QStringLiteral(" and ifnull(los,'<leer>') collate kl_text = ? and dsart = ? "))
         .bind(lot.los)
         .bind(lot.dsart);
 }
@@ -29,39 +36,55 @@ SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const 
 SqlStatement codeValuesStatement(const QString& column, const LotFilter& lot)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select distinct ") + column)
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(lot.listType);
+    statement
+        .line(QStringLiteral("select distinct ") + column,
+              QStringLiteral("select min(") + column + QStringLiteral(" collate binary) as ") +
+                  column)
+        .line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
-    statement.line(QStringLiteral("group by ") + column);
+    statement.line(QStringLiteral("group by ") + column,
+                   QStringLiteral("group by ") + column + QStringLiteral(" collate kl_text"));
     return statement;
 }
+
+const QString kListenkopfJoinSqlite =
+    sqliteSameText(QStringLiteral("listenkopf.liste"), QStringLiteral("logs.liste"));
 
 const QString kDsartGroup =
     QStringLiteral("case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end");
 
 SqlStatement invoicesStatement(const QString& verType, const QString& kunde)
 {
+    // %1: where SQLite needs kl_text after the literal.
     const QString where =
         QStringLiteral("WHERE HR.VER_TYPE = '") + verType +
-        QStringLiteral("' and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND "
+        QStringLiteral("'%1 and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND "
                        "HR.BUCHNR_ID IN (");
     SqlStatement statement;
     statement
         .line(QStringLiteral("SELECT DISTINCT isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG "),
-              QStringLiteral("SELECT DISTINCT ifnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG "))
+              QStringLiteral("SELECT min(ifnull(HR.R_NAME,'')) AS ABSCHLAGSRECHNUNG "))
         .line(QStringLiteral("FROM HEADERRECH HR "))
         .line(QStringLiteral("INNER JOIN NN_POSITIONEN NP ON HR.R_NAME = NP.NN_NAME  AND "
-                             "HR.VER_TYPE = NP.VER_TYPE and np.mas = 1 "))
-        .line(where + QStringLiteral("SELECT TOP 1 BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
-                                     "'Abschlagszahlung')"),
-              where + QStringLiteral("SELECT BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
-                                     "'Abschlagszahlung' LIMIT 1)"))
-        .line(QStringLiteral("AND NP.KUNDE_ID = ? "))
-        .bind(kunde)
+                             "HR.VER_TYPE = NP.VER_TYPE and np.mas = 1 "),
+              QStringLiteral("INNER JOIN NN_POSITIONEN NP ON ") +
+                  sqliteSameText(QStringLiteral("HR.R_NAME"), QStringLiteral("NP.NN_NAME")) +
+                  QStringLiteral(" AND HR.VER_TYPE = NP.VER_TYPE collate kl_text and np.mas = 1 "))
+        .line(where.arg(QString()) +
+                  QStringLiteral("SELECT TOP 1 BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
+                                 "'Abschlagszahlung')"),
+              where.arg(QStringLiteral(" collate kl_text")) +
+                  QStringLiteral("SELECT BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
+                                 "'Abschlagszahlung' collate kl_text LIMIT 1)"))
+        .line(QStringLiteral("AND "))
+        .appendSameText(QStringLiteral("NP.KUNDE_ID"), kunde)
+        .append(QStringLiteral(" "))
         .line(QStringLiteral("AND NN_NAME IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE "
-                             "WILDURS IS NOT NULL)"));
+                             "WILDURS IS NOT NULL)"),
+              QStringLiteral("AND NN_NAME collate kl_text IN (SELECT WILDURS FROM NN_POSITIONEN "
+                             "WHERE WILDURS IS NOT NULL)\n"
+                             "group by ifnull(HR.R_NAME,'') collate kl_text"));
     return statement;
 }
 
@@ -71,13 +94,13 @@ SqlStatement clientIdsStatement(const QString& listType, const QString& listNumb
 {
     SqlStatement statement;
     statement.line(QStringLiteral("select distinct personal.id_personal"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(listType)
+        .line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal"))
-        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste"))
-        .line(QStringLiteral("where logs.liste = ?"))
-        .bind(listNumber);
+        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste"),
+              QStringLiteral("left join listenkopf on ") + kListenkopfJoinSqlite)
+        .line(QStringLiteral("where "))
+        .appendSameText(QStringLiteral("logs.liste"), listNumber);
     return statement;
 }
 
@@ -95,12 +118,13 @@ SqlStatement lotsStatement(const QString& listType, const QString& listNumber)
     SqlStatement statement;
     statement
         .line(QStringLiteral("select distinct isnull(los,'<leer>') as los, dsart"),
-              QStringLiteral("select distinct ifnull(los,'<leer>') collate nocase as los, dsart"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(listType)
-        .line(QStringLiteral("where liste = ?"))
-        .bind(listNumber);
+              QStringLiteral("select min(ifnull(los,'<leer>')) as los, dsart"))
+        .line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, listType)
+        .line(QStringLiteral("where "))
+        .appendSameText(QStringLiteral("liste"), listNumber)
+        .append(QString(),
+                QStringLiteral("\ngroup by ifnull(los,'<leer>') collate kl_text, dsart"));
     return statement;
 }
 
@@ -112,16 +136,22 @@ SqlStatement locationStatement(const LotFilter& lot)
                              "isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, "
                              "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, "
                              "isnull('/' + wo6,'')as wo6"),
-              QStringLiteral("select distinct ifnull(los,'<leer>')as los, ifnull(wo1,'')as wo1, "
-                             "ifnull('/' || wo2,'')as wo2, ifnull('/' || wo3,'')as wo3, "
-                             "ifnull('/' || wo4,'')as wo4, ifnull('/' || wo5,'')as wo5, "
-                             "ifnull('/' || wo6,'')as wo6"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(lot.listType)
+              QStringLiteral("select distinct min(ifnull(los,'<leer>')) collate kl_text as los, "
+                             "min(ifnull(wo1,'')) collate kl_text as wo1, "
+                             "min(ifnull('/' || wo2,'')) collate kl_text as wo2, "
+                             "min(ifnull('/' || wo3,'')) collate kl_text as wo3, "
+                             "min(ifnull('/' || wo4,'')) collate kl_text as wo4, "
+                             "min(ifnull('/' || wo5,'')) collate kl_text as wo5, "
+                             "min(ifnull('/' || wo6,'')) collate kl_text as wo6"))
+        .line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, lot.listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     lotCondition(statement, QStringLiteral("liste"), lot);
-    statement.line(QStringLiteral("group by los, wo1, wo2, wo3, wo4, wo5, wo6"))
+    statement
+        .line(QStringLiteral("group by los, wo1, wo2, wo3, wo4, wo5, wo6"),
+              QStringLiteral("group by los collate kl_text, wo1 collate kl_text, wo2 collate "
+                             "kl_text, wo3 collate kl_text, wo4 collate kl_text, wo5 collate "
+                             "kl_text, wo6 collate kl_text"))
         .line(QStringLiteral("order by los"));
     return statement;
 }
@@ -142,10 +172,8 @@ SqlStatement gklStatement(const LotFilter& lot)
 SqlStatement pieceCountStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select sum(stk) as stk"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(lot.listType);
+    statement.line(QStringLiteral("select sum(stk) as stk")).line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
     return statement;
 }
@@ -153,12 +181,10 @@ SqlStatement pieceCountStatement(const LotFilter& lot)
 SqlStatement volumeStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select sum (kubatur) as kubatur, sum (kubrm) as kubrm, "
-                             "sum(kubatro) as kubatro, sum([STK]) as stk, ") +
-              kDsartGroup + QStringLiteral(" as dsart "))
-        .line(kFromListTypeJoin)
-        .bind(lot.listType);
+    statement.line(QStringLiteral("select sum (kubatur) as kubatur, sum (kubrm) as kubrm, "
+                                  "sum(kubatro) as kubatro, sum([STK]) as stk, ") +
+                   kDsartGroup + QStringLiteral(" as dsart "));
+    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
     statement.line(QStringLiteral("group by ") + kDsartGroup);
     return statement;
@@ -181,7 +207,9 @@ SqlStatement averagePieceVolumeStatement(const LotFilter& lot)
         .line(QStringLiteral("end As dkub "))
         .line(QStringLiteral("From logs "))
         .line(QStringLiteral("inner join listenart on listenart.listenart = logs.listenart and "
-                             "listenart.text ='Holzliste' "));
+                             "listenart.text ='Holzliste' "),
+              QStringLiteral("inner join listenart on listenart.listenart = logs.listenart and "
+                             "listenart.text ='Holzliste' collate kl_text "));
     lotCondition(statement, QStringLiteral("liste"), lot);
     statement.line(QStringLiteral("group by ") + kDsartGroup);
     return statement;
@@ -190,38 +218,45 @@ SqlStatement averagePieceVolumeStatement(const LotFilter& lot)
 SqlStatement buyersStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select distinct isnull(personal.vorname,'') as [vorname], "
-                             "isnull(personal.name,'') as [name] "),
-              QStringLiteral("select distinct ifnull(personal.vorname,'') as [vorname], "
-                             "ifnull(personal.name,'') as [name] "))
-        .line(kFromListTypeJoin)
-        .bind(lot.listType)
+    statement.line(QStringLiteral("select distinct isnull(personal.vorname,'') as [vorname], "
+                                  "isnull(personal.name,'') as [name] "),
+                   QStringLiteral("select min(ifnull(personal.vorname,'')) as [vorname], "
+                                  "min(ifnull(personal.name,'')) as [name] "));
+    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType)
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
         .line(QStringLiteral("inner join personal on logs_rech.r_kunde = personal.id_personal "))
-        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "));
-    lotCondition(statement, QStringLiteral("logs.liste"), lot);
+        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "),
+              QStringLiteral("left join listenkopf on ") + kListenkopfJoinSqlite +
+                  QStringLiteral(" "));
+    lotCondition(statement, QStringLiteral("logs.liste"), lot)
+        .append(QString(), QStringLiteral("\ngroup by ifnull(personal.vorname,'') collate kl_text, "
+                                          "ifnull(personal.name,'') collate kl_text"));
     return statement;
 }
 
 SqlStatement ownersStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select isnull(a3_name,'') as a3_name, isnull(a3_kunde,'') as "
-                             "a3_kunde, isnull(a2_name,'') as a2_name, isnull(a2_kunde,'') as "
-                             "a2_kunde, isnull(frei5,'') as frei5, isnull(zustext5,'') as text3 "),
-              QStringLiteral("select ifnull(a3_name,'') as a3_name, ifnull(a3_kunde,'') as "
-                             "a3_kunde, ifnull(a2_name,'') as a2_name, ifnull(a2_kunde,'') as "
-                             "a2_kunde, ifnull(frei5,'') as frei5, ifnull(zustext5,'') as text3 "))
-        .line(kFromListTypeJoin)
-        .bind(lot.listType)
+    statement.line(
+        QStringLiteral("select isnull(a3_name,'') as a3_name, isnull(a3_kunde,'') as "
+                       "a3_kunde, isnull(a2_name,'') as a2_name, isnull(a2_kunde,'') as "
+                       "a2_kunde, isnull(frei5,'') as frei5, isnull(zustext5,'') as text3 "),
+        QStringLiteral("select min(ifnull(a3_name,'')) as a3_name, min(ifnull(a3_kunde,'')) "
+                       "as a3_kunde, min(ifnull(a2_name,'')) as a2_name, "
+                       "min(ifnull(a2_kunde,'')) as a2_kunde, min(ifnull(frei5,'')) as "
+                       "frei5, min(ifnull(zustext5,'')) as text3 "));
+    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
-        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "));
+        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "),
+              QStringLiteral("left join listenkopf on ") + kListenkopfJoinSqlite +
+                  QStringLiteral(" "));
     lotCondition(statement, QStringLiteral("logs.liste"), lot);
     statement.line(
-        QStringLiteral("group by a3_name, a2_name, frei5, zustext5, a3_kunde, a2_kunde "));
+        QStringLiteral("group by a3_name, a2_name, frei5, zustext5, a3_kunde, a2_kunde "),
+        QStringLiteral("group by a3_name collate kl_text, a2_name collate kl_text, frei5 collate "
+                       "kl_text, zustext5 collate kl_text, a3_kunde collate kl_text, a2_kunde "
+                       "collate kl_text "));
     return statement;
 }
 

@@ -19,20 +19,32 @@ bool isBlank(const QString& text)
 SqlStatement listTypeStatement()
 {
     SqlStatement statement;
+    // Texts that differ only in letter case or trailing blanks make one entry,
+    // the least of them in code point order, where the first of them stands.
     statement.line(QStringLiteral("SELECT distinct listenart.text FROM listenart where "
                                   "isnull(disable,0) = 0 "),
-                   QStringLiteral("SELECT distinct listenart.text FROM listenart where "
-                                  "ifnull(disable,0) = 0 "));
+                   QStringLiteral("SELECT min(listenart.text collate binary) as text FROM "
+                                  "listenart where ifnull(disable,0) = 0 group by listenart.text "
+                                  "collate kl_text order by min(listenart.listenart)"));
     return statement;
 }
 
 SqlStatement listStatement(const ListQueryInput& input)
 {
     SqlStatement s;
+    // On SQLite a list whose numbers differ only in letter case or trailing
+    // blanks is one list, shown by the least of them in code point order. The
+    // inner distinct is exact and cheap; the outer grouping merges the few
+    // rows it leaves (name and first name follow the id).
     s.line(QStringLiteral("select distinct logs.liste, logs.listdatum, personal.id_personal, "
-                          "personal.vorname, personal.name "));
+                          "personal.vorname, personal.name "),
+           QStringLiteral("select min(liste) as liste, listdatum, id_personal, vorname, name "
+                          "from (\nselect distinct logs.liste collate binary as liste, "
+                          "logs.listdatum, personal.id_personal, personal.vorname, "
+                          "personal.name "));
     s.line(QStringLiteral("From logs inner join listenart on listenart.listenart = logs.listenart"))
-        .append(QStringLiteral(" and listenart.text = ? "))
+        .append(QStringLiteral(" and listenart.text = ? "),
+                QStringLiteral(" and listenart.text = ? collate kl_text "))
         .bind(input.listType);
     s.line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "));
     if (!input.strRelTable.isEmpty()) {
@@ -41,7 +53,11 @@ SqlStatement listStatement(const ListQueryInput& input)
                     quoteIdentifier(SqlDialect::Sqlite, input.strRelTable))
             .append(QStringLiteral(" = reltable.id "));
     }
-    s.line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "));
+    // One join over all logs: a temporary index in kl_text costs less here
+    // than a range per log row.
+    s.line(
+        QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "),
+        QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste collate kl_text "));
     if (!input.fromDate.isEmpty()) {
         s.append(QStringLiteral("where logs.listdatum between convert(smalldatetime, ?, 104) "),
                  QStringLiteral("where datetime(logs.listdatum) between kl_date104(?) "))
@@ -62,7 +78,11 @@ SqlStatement listStatement(const ListQueryInput& input)
              QStringLiteral("ifnull(listenkopf.ID_Access_levels,0) = ? "))
         .bind(input.accessLevel);
     if (!isBlank(input.year) && !input.strRelTable.isEmpty())
-        s.append(QStringLiteral("and reltable.kurzname = ? ")).bind(input.year);
+        s.append(QStringLiteral("and reltable.kurzname = ? "),
+                 QStringLiteral("and reltable.kurzname = ? collate kl_text "))
+            .bind(input.year);
+    s.append(QString(),
+             QStringLiteral("\n) group by liste collate kl_text, listdatum, id_personal"));
     return s;
 }
 

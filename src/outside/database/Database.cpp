@@ -256,7 +256,7 @@ RowSet Database::execute(const SqlStatement& statement)
         throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
     ++m_impl->executedStatements;
     QSqlQuery& query = m_impl->prepared(statement.text(m_impl->dialect));
-    const QVariantList& values = statement.values();
+    const QVariantList& values = statement.values(m_impl->dialect);
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), bindable(values.at(i), m_impl->dialect));
     if (!query.exec()) {

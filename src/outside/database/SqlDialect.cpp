@@ -29,4 +29,11 @@ QString quoteIdentifier(SqlDialect dialect, const QString& name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+QString sqliteSameText(const QString& indexed, const QString& other)
+{
+    return indexed + QStringLiteral(" between kl_text_floor(") + other +
+           QStringLiteral(") and kl_text_ceiling(") + other + QStringLiteral(") and +") + indexed +
+           QStringLiteral(" = ") + other + QStringLiteral(" collate kl_text");
+}
+
 } // namespace kl

@@ -32,7 +32,38 @@ SqlStatement& SqlStatement::append(const QString& sqlServer, const QString& sqli
 SqlStatement& SqlStatement::bind(const QVariant& value)
 {
     m_values.append(value);
+    m_sqliteValues.append(value);
     return *this;
+}
+
+SqlStatement& SqlStatement::appendSameText(const QString& column, const QVariant& value)
+{
+    append(column + QStringLiteral(" = ?"), sqliteSameText(column, QStringLiteral("?")));
+    m_values.append(value);
+    for (int i = 0; i < 3; ++i)
+        m_sqliteValues.append(value);
+    return *this;
+}
+
+SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStringList& values)
+{
+    QStringList markers;
+    QStringList comparisons;
+    for (const QString& value : values) {
+        markers << QStringLiteral("?");
+        comparisons << sqliteSameText(column, QStringLiteral("?"));
+        m_values.append(value);
+        for (int i = 0; i < 3; ++i)
+            m_sqliteValues.append(value);
+    }
+    return append(column + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) +
+                      QLatin1Char(')'),
+                  QLatin1Char('(') + comparisons.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+}
+
+const QVariantList& SqlStatement::values(SqlDialect dialect) const
+{
+    return dialect == SqlDialect::SqlServer ? m_values : m_sqliteValues;
 }
 
 QString SqlStatement::text(SqlDialect dialect) const

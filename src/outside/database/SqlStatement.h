@@ -3,6 +3,7 @@
 #include "outside/database/SqlDialect.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <vector>
@@ -29,8 +30,19 @@ public:
 
     SqlStatement& bind(const QVariant& value);
 
+    // Appends "column = ?" with value bound, a text compared as SQL Server
+    // compares texts (see sqliteSameText); column is a text column of the
+    // schema, whose index keeps serving the lookup on SQLite.
+    SqlStatement& appendSameText(const QString& column, const QVariant& value);
+    // The same for "column in (?,?,?)", one value per marker; on SQLite one
+    // such comparison per value, joined by "or".
+    SqlStatement& appendSameTextIn(const QString& column, const QStringList& values);
+
     QString text(SqlDialect dialect) const;
+    // The values of the SQL Server text.
     const QVariantList& values() const { return m_values; }
+    // The values of the dialect's text: SQLite may need one value more than once.
+    const QVariantList& values(SqlDialect dialect) const;
 
 private:
     struct Line {
@@ -39,6 +51,7 @@ private:
     };
     std::vector<Line> m_lines;
     QVariantList m_values;
+    QVariantList m_sqliteValues;
 };
 
 } // namespace kl

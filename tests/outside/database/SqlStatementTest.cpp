@@ -31,6 +31,29 @@ TEST(SqlStatement, RendersEachDialectWithItsSeparator)
     EXPECT_EQ(statement.values().at(1), QVariant(3));
 }
 
+// SQL Server compares the texts itself; SQLite needs the value three times.
+TEST(SqlStatement, SameTextBindsEachDialectsValues)
+{
+    SqlStatement statement;
+    statement.line(QStringLiteral("where "))
+        .appendSameText(QStringLiteral("liste"), QStringLiteral("101"))
+        .append(QStringLiteral(" and l.liste "))
+        .appendSameTextIn(QStringLiteral("l.liste"), {QStringLiteral("1"), QStringLiteral("2")})
+        .append(QStringLiteral(" and dsart = ?"))
+        .bind(3);
+    EXPECT_EQ(statement.text(SqlDialect::SqlServer),
+              QStringLiteral("where liste = ? and l.liste l.liste in (?,?) and dsart = ?"));
+    EXPECT_EQ(statement.values(SqlDialect::SqlServer), (QVariantList{"101", "1", "2", 3}));
+    const QString sqlite = statement.text(SqlDialect::Sqlite);
+    EXPECT_EQ(sqlite.count(QLatin1Char('?')), 10);
+    EXPECT_TRUE(sqlite.startsWith(
+        QStringLiteral("where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste "
+                       "= ? collate kl_text and l.liste (l.liste between")));
+    EXPECT_TRUE(sqlite.contains(QStringLiteral("collate kl_text or l.liste between")));
+    EXPECT_EQ(statement.values(SqlDialect::Sqlite),
+              (QVariantList{"101", "101", "101", "1", "1", "1", "2", "2", "2", 3}));
+}
+
 TEST(SqlStatement, AppendWithoutLineStartsOne)
 {
     SqlStatement statement;
