@@ -1,13 +1,16 @@
 # Two commands do everything on a fresh Debian 12 machine: make test, make demo.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+PACKAGE_BUILD ?= build-package
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 ifeq ($(CI),true)
 CMAKE_ARGS += -DKL_WERROR=ON
 endif
 
-.PHONY: all deps build test demo sanitize format format-check bench clean
+.PHONY: all deps build test demo sanitize fuzz format format-check bench bench-report clean package
 
 all: build
 
@@ -30,6 +33,14 @@ sanitize: deps
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The libFuzzer harnesses of fuzz/, built with clang, each run FUZZ_SECONDS.
+FUZZ_HARNESSES = fuzz_configuration fuzz_connection fuzz_template fuzz_report
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_HARNESSES)
+	scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 demo: build
 	@scripts/demo.sh $(BUILD)
 
@@ -44,5 +55,22 @@ bench: deps
 	cmake --build $(BUILD)-bench -j $(JOBS)
 	@scripts/bench.sh $(BUILD)-bench
 
+bench-report: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKL_BENCHMARKS=ON
+	cmake --build $(BUILD)-bench -j $(JOBS) --target bench_report kl-demo-db kl_template
+	@scripts/bench-report.sh $(BUILD)-bench
+
+# The Debian package, built for /usr in a folder of its own, then unpacked
+# and checked.
+package: deps
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	rm -f $(PACKAGE_BUILD)/*.deb
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	deb=$$(ls $(PACKAGE_BUILD)/*.deb) && \
+	  tests/package/check-install.sh --deb $$deb /usr /etc $$(dpkg-deb -f $$deb Version) \
+	    $(PACKAGE_BUILD)/demo.sqlite && \
+	  echo "Paket: $$deb"
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BUILD)-bench $(PACKAGE_BUILD)

@@ -6,11 +6,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-odbc
-  libzip-dev libsqlite3-dev sqlite3
+  libzip-dev libdeflate-dev zlib1g-dev libsqlite3-dev sqlite3
   unixodbc-dev tdsodbc
   googletest libgtest-dev libgmock-dev
+  qt6-translations-l10n
   libreoffice-calc-nogui fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito
   libxlsxwriter-dev
+  dpkg-dev desktop-file-utils appstream poppler-utils file man-db
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -26,7 +26,7 @@ void writeDemoDatabase(const std::string& path, const DemoOptions& options)
         file.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
         file.exec(kDemoSchemaSql);
         file.exec("BEGIN");
-        Random random(0x4B4C2D44454D4Full);
+        Random random(options.seed);
         const DemoReferences refs = writeReferenceTables(file, options, random);
         DemoLists(file, options, random, refs).write();
         file.exec("COMMIT");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <cstdint>
 #include <string>
 
 namespace kl::demo {
@@ -9,7 +10,11 @@ namespace kl::demo {
 // and budget year with every case the reports know. With sizes: lists x lots
 // x log rows of the same kind, for benchmarks.
 struct DemoOptions {
+    static constexpr std::uint64_t kDemoSeed = 0x4B4C2D44454D4Full;
+
     QDate today = QDate::currentDate();
+    // Another seed gives other random data of the same kinds.
+    std::uint64_t seed = kDemoSeed;
     int lists = 0;
     int lotsPerList = 0;
     int logsPerLot = 0;

@@ -17,6 +17,8 @@ const std::vector<std::string> kLogColumns{
 // A use type code that has no row in nutzungsart.
 constexpr const char* kUnknownUseType = "SN";
 constexpr std::int64_t kMissingLocation = 999;
+// A client id without a personal record: its lots have no owner row.
+constexpr std::int64_t kMissingClient = 99;
 
 std::string isoDate(const QDate& date)
 {
@@ -143,7 +145,11 @@ void DemoLists::writeList(int serial, const ListType& type, int year, int number
         int dsart = sized ? j % 7 + 1
                           : type.dsartCycle[static_cast<std::size_t>(j) % type.dsartCycle.size()];
         std::optional<std::string> key = std::to_string(j + 1);
-        if (j == 2 && serial % 3 == 0)
+        // One lot key in two spellings, which the database holds for one.
+        const bool twoSpellings = j == 4 && serial % 4 == 2;
+        if (twoSpellings)
+            key = "5b";
+        else if (j == 2 && serial % 3 == 0)
             key = "12a";
         else if (j == 3 && serial % 4 == 1)
             key = "a12";
@@ -170,10 +176,14 @@ void DemoLists::writeList(int serial, const ListType& type, int year, int number
         else if (m_random.chance(3))
             useType = kUnknownUseType;
         const std::string species = m_random.pick(type.species);
+        const bool withoutDsart = j == 5 && serial % 7 == 3;
         const std::int64_t lotClient =
             (serial % 11 == 5 && j == lots - 1)
                 ? m_refs.clients[(static_cast<std::size_t>(serial) + 1) % m_refs.clients.size()]
-                : client;
+            : (j == 6 && serial % 5 == 1) ? kMissingClient
+                                          : client;
+        // Logs of one lot with two remarks give it two owner rows.
+        const bool twoRemarks = j == 1 && serial % 3 == 2;
 
         std::vector<std::int64_t> buyers;
         const int buyerDraw = m_random.between(1, 100);
@@ -240,8 +250,8 @@ void DemoLists::writeList(int serial, const ListType& type, int year, int number
                         std::int64_t{type.id},
                         lotClient,
                         relation,
-                        orNull(key),
-                        std::int64_t{dsart},
+                        (twoSpellings && k % 2 == 1) ? text("5B") : orNull(key),
+                        withoutDsart ? Value(nullptr) : Value(std::int64_t{dsart}),
                         rowLocation ? Value(*rowLocation) : Value(nullptr),
                         text(k % 4 == 3 ? m_random.pick(type.species) : species),
                         text(hs),
@@ -254,6 +264,7 @@ void DemoLists::writeList(int serial, const ListType& type, int year, int number
                         kubatro,
                         orNull(frei5),
                         (remark && k == 2 && m_random.chance(50)) ? text("Nachlieferung")
+                        : (twoRemarks && k % 2 == 1)              ? text("Nachlieferung")
                                                                   : orNull(remark)});
             if (!buyers.empty() || m_random.chance(50)) {
                 m_logsRech.row(

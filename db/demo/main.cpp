@@ -11,7 +11,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: kl-demo-db OUT.sqlite [--today YYYY-MM-DD] "
-                         "[--lists N --lots N --logs N]\n"
+                         "[--seed N] [--lists N --lots N --logs N]\n"
                          "       kl-demo-db --summary FILE.sqlite\n");
     return 2;
 }
@@ -44,6 +44,11 @@ int main(int argc, char** argv)
                 options.today =
                     QDate::fromString(QString::fromUtf8(value), QStringLiteral("yyyy-MM-dd"));
                 if (!options.today.isValid())
+                    return usage();
+            } else if (option == "--seed") {
+                bool ok = false;
+                options.seed = QString::fromUtf8(value).toULongLong(&ok);
+                if (!ok)
                     return usage();
             } else if (option == "--lists"  ? !positive(value, options.lists)
                        : option == "--lots" ? !positive(value, options.lotsPerList)

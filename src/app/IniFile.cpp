@@ -5,7 +5,6 @@
 #include "app/TextFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 namespace kl {
 
@@ -16,13 +15,15 @@ QString defaultIniPath()
 
 QString GetIniValue(const QString& key, const QString& path, MessageSink& messages)
 {
-    QFile file(path.isEmpty() ? defaultIniPath() : path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe, a device or an endless file counts as a file that cannot be
+    // opened: reading it would hang or fill the memory.
+    const std::optional<QByteArray> bytes =
+        readSmallFile(path.isEmpty() ? defaultIniPath() : path, kMaxIniFileBytes);
+    if (!bytes) {
         messages.showMessage(QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!"));
         return QStringLiteral("Error");
     }
-    const QStringList lines = splitLines(decodeWindowsText(file.readAll()));
-    file.close();
+    const QStringList lines = splitLines(decodeWindowsText(*bytes));
 
     const QString wanted = trimSpaces(key).toUpper();
     for (const QString& line : lines) {

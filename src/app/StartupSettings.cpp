@@ -1,9 +1,12 @@
 #include "app/StartupSettings.h"
 
 #include "app/IniFile.h"
+#include "app/MessageSink.h"
 #include "app/SpaceTrim.h"
 #include "outside/database/SqlDialect.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kl {
@@ -11,6 +14,38 @@ namespace kl {
 namespace {
 
 const QString kIniError = QStringLiteral("Error");
+const QString kNotOpened = QStringLiteral("Brisvane.ini konnte nicht geöffnet werden!");
+const QString kConfigFolder = QStringLiteral("tremsil-kontrollliste");
+
+// The reader's messages with what they are about, so that a user of an
+// installed program sees which of the possible files was meant.
+class ExplainedMessages : public MessageSink {
+public:
+    ExplainedMessages(MessageSink& inner, const QString& detail) : m_inner(inner), m_detail(detail)
+    {
+    }
+    void showMessage(const QString& text, Icon icon) override
+    {
+        m_inner.showMessage(text + m_detail, icon);
+    }
+
+private:
+    MessageSink& m_inner;
+    QString m_detail;
+};
+
+// The file, or for an empty path every place that was searched.
+QString fileDetail(const QString& strIniPath)
+{
+    if (strIniPath.isEmpty())
+        return QStringLiteral("\nGesucht in:\n") + configurationPlaces().join(QLatin1Char('\n'));
+    return QStringLiteral("\nDatei: ") + strIniPath;
+}
+
+QString configPlace(const QString& folder)
+{
+    return QDir(folder).filePath(kConfigFolder + QStringLiteral("/brisvane.ini"));
+}
 
 QString connectionTextFor(const QString& databaseName, const QString& server)
 {
@@ -44,6 +79,46 @@ QStringList commandLineFields(const QStringList& arguments)
     return fields;
 }
 
+QStringList configurationPlaces()
+{
+    QStringList places{defaultIniPath()};
+    QString home = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(home)) {
+        const QString userHome = qEnvironmentVariable("HOME");
+        home = QDir::isAbsolutePath(userHome) ? userHome + QStringLiteral("/.config") : QString();
+    }
+    if (!home.isEmpty())
+        places << configPlace(home);
+    QStringList dirs;
+    for (const QString& dir :
+         qEnvironmentVariable("XDG_CONFIG_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir))
+            dirs << dir;
+    }
+    if (dirs.isEmpty())
+        dirs << QStringLiteral("/etc/xdg");
+    for (const QString& dir : dirs)
+        places << configPlace(dir);
+    places.removeDuplicates();
+    return places;
+}
+
+QString findConfigurationFile(const QStringList& places)
+{
+    for (const QString& place : places) {
+        const QFileInfo info(place);
+        if (info.exists() && !info.isDir())
+            return place;
+    }
+    return QString();
+}
+
+QString readConfigurationValue(const QString& key, const QString& strIniPath, MessageSink& messages)
+{
+    ExplainedMessages explained(messages, fileDetail(strIniPath));
+    return GetIniValue(key, strIniPath, explained);
+}
+
 qint32 parseAccessLevel(const QString& text)
 {
     if (text.isEmpty())
@@ -58,8 +133,8 @@ qint32 parseAccessLevel(const QString& text)
     return value;
 }
 
-std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
-                                                      MessageSink& messages)
+static std::optional<StartupSettings> settingsFromFields(const QStringList& fields,
+                                                         MessageSink& messages)
 {
     StartupSettings settings;
     if (fields.size() > 0)
@@ -71,21 +146,86 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
     if (fields.size() > 3)
         settings.strRelTable = checkedRelationColumn(fields.at(3));
 
+    if (settings.strIniPath.isEmpty()) {
+        const QStringList places = configurationPlaces();
+        settings.strIniPath = findConfigurationFile(places);
+        // With a connection text the file is only wanted for the template
+        // folder, and its readers decide what its absence means.
+        if (settings.strIniPath.isEmpty() && settings.connectionText.isEmpty()) {
+            messages.showMessage(kNotOpened + fileDetail(QString()));
+            return std::nullopt;
+        }
+    }
     if (!settings.connectionText.isEmpty())
         return settings;
 
     settings.strDatabaseName =
-        GetIniValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
+        readConfigurationValue(QStringLiteral("DATABASENAME"), settings.strIniPath, messages);
     if (settings.strDatabaseName == kIniError)
         return std::nullopt;
-    const QString server = GetIniValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
+    const QString server =
+        readConfigurationValue(QStringLiteral("SQLSERVER"), settings.strIniPath, messages);
     if (server == kIniError)
         return std::nullopt;
     settings.connectionText = connectionTextFor(settings.strDatabaseName, server);
-    const QString level = GetIniValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
+    const QString level =
+        readConfigurationValue(QStringLiteral("ACCESSLEVEL"), settings.strIniPath, messages);
     if (level == kIniError)
         return std::nullopt;
-    settings.lngAccessLevel = parseAccessLevel(level);
+    try {
+        settings.lngAccessLevel = parseAccessLevel(level);
+    } catch (const StartupError& error) {
+        throw StartupError(error.message() + fileDetail(settings.strIniPath));
+    }
+    return settings;
+}
+
+StatementSource parseStatementSource(const QString& value, MessageSink& messages)
+{
+    const QString word = value.toLower();
+    if (word == QStringLiteral("einzeln"))
+        return StatementSource::Exact;
+    if (!word.isEmpty() && word != QStringLiteral("gebündelt") &&
+        word != QStringLiteral("gebuendelt"))
+        messages.showMessage(QStringLiteral("Der Wert \"%1\" für Abfragen in der "
+                                            "Konfigurationsdatei ist unbekannt (erlaubt: einzeln, "
+                                            "gebündelt); es gelten die gebündelten Abfragen.")
+                                 .arg(value),
+                             MessageSink::Icon::Warning);
+    return StatementSource::Batched;
+}
+
+namespace {
+
+// Where other readers report a file that cannot be opened; the choice of the
+// statements then keeps its default.
+class QuietMessages : public MessageSink {
+public:
+    void showMessage(const QString&, Icon) override {}
+};
+
+// Read also when the connection text came from the command line, but only
+// from a file that is there: the program runs without one then.
+StatementSource configuredStatementSource(const QString& strIniPath, MessageSink& messages)
+{
+    if (strIniPath.isEmpty() || !QFileInfo(strIniPath).isFile())
+        return StatementSource::Batched;
+    QuietMessages quiet;
+    const QString value = GetIniValue(QStringLiteral("Abfragen"), strIniPath, quiet);
+    if (value == kIniError)
+        return StatementSource::Batched;
+    ExplainedMessages aboutTheFile(messages, fileDetail(strIniPath));
+    return parseStatementSource(value, aboutTheFile);
+}
+
+} // namespace
+
+std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
+                                                      MessageSink& messages)
+{
+    std::optional<StartupSettings> settings = settingsFromFields(fields, messages);
+    if (settings)
+        settings->statements = configuredStatementSource(settings->strIniPath, messages);
     return settings;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/StatementSource.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -36,14 +38,40 @@ struct StartupSettings {
     qint32 lngAccessLevel = 0;
     QString strRelTable = QStringLiteral("Reltable1");
     QString strDatabaseName;
+    StatementSource statements = StatementSource::Batched;
 };
 
 // Start-up steps 2, 4 and 5 from the fields (only the first four count).
-// std::nullopt when the configuration reader answered "Error" (it has shown
-// its message; the start-up stops). Throws StartupError for a bad access
-// level or relation column.
+// Without field 2 the configuration file is looked for (configurationPlaces)
+// and strIniPath names the one found, so that later reads take the same
+// file. std::nullopt when the file is needed and none is found, or the
+// reader answered "Error": a message naming the file or every place searched
+// went to messages, and the start-up stops. Throws StartupError for a bad
+// access level or relation column.
 std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
                                                       MessageSink& messages);
+
+// Where "brisvane.ini" is looked for when the command line names no file, in
+// this order: beside the program; $XDG_CONFIG_HOME/tremsil-kontrollliste
+// (~/.config/... when unset); each folder of $XDG_CONFIG_DIRS (/etc/xdg when
+// unset). Relative folders in the variables are passed over, as the XDG base
+// directory rules ask; a variable left without a folder counts as unset.
+QStringList configurationPlaces();
+
+// The first place that holds a file; empty when none does.
+QString findConfigurationFile(const QStringList& places);
+
+// GetIniValue on the file that resolveStartupSettings chose, its message
+// naming that file, or for an empty path every place searched.
+QString readConfigurationValue(const QString& key, const QString& strIniPath,
+                               MessageSink& messages);
+
+// The value of the configuration key "Abfragen": "einzeln" chooses the exact
+// statements; "gebündelt" (or "gebuendelt"), an empty value or no key the
+// batched ones, letter case aside. Any other value is taken as a typing
+// slip: a warning naming it goes to messages and the batched statements,
+// the default, are used.
+StatementSource parseStatementSource(const QString& value, MessageSink& messages);
 
 // An access level text as a 32-bit signed decimal; empty is 0. Throws
 // StartupError naming the text for anything else.

@@ -1,7 +1,11 @@
 #include "app/TextFile.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <array>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kl {
 
@@ -29,6 +33,30 @@ QString decodeWindows1252(const QByteArray& bytes)
 }
 
 } // namespace
+
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 maxBytes)
+{
+    // Opened without blocking, then checked on the open descriptor: a pipe
+    // named by the path cannot hang the open, nor be swapped in after a check.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // The file may have grown since the check.
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
 
 QString decodeWindowsText(const QByteArray& bytes)
 {

@@ -1,13 +1,19 @@
 // kontrollliste-batch: the report run without a window, for scripts and
 // scheduled jobs.
 
+#include "Version.h"
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
+#include "app/PrintableText.h"
+#include "app/SignalCleanup.h"
 #include "app/StartupSettings.h"
+#include "outside/database/ConnectionText.h"
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/workbook/OutputFile.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
+#include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
@@ -16,7 +22,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -69,6 +77,12 @@ public:
                      text.toLocal8Bit().constData());
         std::fflush(stderr);
     }
+    void warning(const QString& text)
+    {
+        if (m_terminal && m_done > 0)
+            std::fputs("\r\x1b[K", stderr);
+        printError(text);
+    }
 
 private:
     int m_lists;
@@ -90,6 +104,8 @@ struct Options {
     ReportSelection reports;
     QString templatePath;
     QString output;
+    std::optional<StatementSource> statements; // else the configuration's
+    QString pdf;
 };
 
 bool isDate(const QString& text)
@@ -140,7 +156,20 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         QStringLiteral("Erstellt die Berichte der Kontrollliste ohne Fenster."));
     parser.addOptions({connection, ini, accessLevel, relColumn, listType, year, from, to,
                        printLists, list, all, reports, templateFile, output});
+    const QCommandLineOption statements(
+        QStringLiteral("statements"),
+        QStringLiteral("exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst "
+                       "Abfragen= der Konfigurationsdatei)."),
+        QStringLiteral("exact|batched"));
+    parser.addOption(statements);
     const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Name und Version ausgeben."));
+    parser.addOption(version);
+    const QCommandLineOption pdf(QStringLiteral("pdf"),
+                                 QStringLiteral("Zu schreibende PDF-Datei (mit LibreOffice)."),
+                                 QStringLiteral("FILE"));
+    parser.addOption(pdf);
 
     const auto usage = [&parser](const QString& message) {
         return BatchExit{kExitUsage, message + QStringLiteral("\n\n") + parser.helpText()};
@@ -151,9 +180,14 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
         throw BatchExit{0, QString()};
     }
+    if (parser.isSet(version)) {
+        std::printf("kontrollliste-batch (%s) %s\n", kProductName, kVersionText);
+        throw BatchExit{0, QString()};
+    }
     if (!parser.positionalArguments().isEmpty())
+        // A stray connection text is shown masked, as everywhere else.
         throw usage(QStringLiteral("Unbekanntes Argument: ") +
-                    parser.positionalArguments().first());
+                    maskConnectionText(parser.positionalArguments().first()));
 
     Options options;
     options.fields = {parser.value(connection).trimmed(), parser.value(ini).trimmed(),
@@ -172,6 +206,8 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
             throw usage(QStringLiteral("Ungültiges Datum: ") + date +
                         QStringLiteral(" (erwartet TT.MM.JJJJ)"));
     }
+    if (parser.isSet(from) != parser.isSet(to))
+        throw usage(QStringLiteral("--from und --to nur zusammen angeben."));
     options.printLists = parser.isSet(printLists);
     options.all = parser.isSet(all);
     options.lists = parser.values(list);
@@ -182,7 +218,25 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
             throw usage(QStringLiteral("--list braucht eine Listennummer."));
     }
     options.templatePath = parser.value(templateFile);
+    if (parser.isSet(statements)) {
+        const QString source = parser.value(statements).trimmed().toLower();
+        if (source == QStringLiteral("exact"))
+            options.statements = StatementSource::Exact;
+        else if (source == QStringLiteral("batched"))
+            options.statements = StatementSource::Batched;
+        else
+            throw usage(QStringLiteral("--statements erwartet exact oder batched: ") +
+                        parser.value(statements));
+    }
     options.output = parser.value(output);
+    options.pdf = parser.value(pdf);
+    const auto samePath = [](const QString& a, const QString& b) {
+        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+               QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    };
+    if (!options.pdf.isEmpty() && !options.output.isEmpty() &&
+        samePath(options.pdf, options.output))
+        throw usage(QStringLiteral("--output und --pdf nennen dieselbe Datei."));
 
     const QString names =
         parser.isSet(reports) ? parser.value(reports) : QStringLiteral("kontrollliste,wo,na");
@@ -201,8 +255,8 @@ Options parseOptions(QCommandLineParser& parser, const QStringList& arguments)
     if (!options.printLists) {
         if (options.all == !options.lists.isEmpty())
             throw usage(QStringLiteral("Genau eines von --list oder --all angeben."));
-        if (options.output.isEmpty())
-            throw usage(QStringLiteral("--output fehlt."));
+        if (options.output.isEmpty() && options.pdf.isEmpty())
+            throw usage(QStringLiteral("--output oder --pdf fehlt."));
     }
     return options;
 }
@@ -215,7 +269,8 @@ QString templateFor(const Options& options, const StartupSettings& settings, Mes
     QString directory;
     const QString iniPath = settings.strIniPath.isEmpty() ? defaultIniPath() : settings.strIniPath;
     if (!settings.strIniPath.isEmpty() || QFileInfo::exists(iniPath)) {
-        directory = GetIniValue(QStringLiteral("PathTemplates"), settings.strIniPath, messages);
+        directory =
+            readConfigurationValue(QStringLiteral("PathTemplates"), settings.strIniPath, messages);
         if (directory == QStringLiteral("Error"))
             throw BatchExit{kExitFailure, QString()};
     }
@@ -226,6 +281,32 @@ QString templateFor(const Options& options, const StartupSettings& settings, Mes
                         QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
                             .arg(lister.path(), choice.candidates.join(QStringLiteral(", ")))};
     return choice.path.isEmpty() ? shippedTemplatePath() : choice.path;
+}
+
+// A --list number that the list query does not find would make a report of
+// nothing, or of a list the filters leave out.
+void checkListsFound(const QStringList& numbers, const std::vector<ListRow>& rows)
+{
+    for (const QString& number : numbers) {
+        const bool found = std::any_of(rows.begin(), rows.end(), [&number](const ListRow& row) {
+            return row.liste == number;
+        });
+        if (!found)
+            throw BatchExit{kExitFailure,
+                            QStringLiteral("Die Liste „%1“ wurde nicht gefunden (Listenart, "
+                                           "Haushaltsjahr und HAB-Datum bedacht).")
+                                .arg(escapedControls(number))};
+    }
+}
+
+// The files the output must never replace: the template and the database.
+QStringList protectedInputs(const QString& templatePath, const QString& connectionText)
+{
+    QStringList files{templatePath};
+    const ConnectionText connection = ConnectionText::parse(connectionText);
+    if (connection.kind() == ConnectionText::Kind::Sqlite)
+        files << connection.sqliteFile();
+    return files;
 }
 
 int run(const QStringList& arguments)
@@ -262,14 +343,17 @@ int run(const QStringList& arguments)
     }
 
     ReportSelection selection = options.reports;
+    selection.statements = options.statements.value_or(settings->statements);
     selection.listType = input.listType;
     selection.listNumbers = options.lists;
     if (options.printLists || options.all) {
         const std::vector<ListRow> rows = queryLists(*database, input);
         if (options.printLists) {
+            // Database texts escaped: each list stays one line of three fields.
             for (const ListRow& row : rows)
-                std::printf("%s\t%s\t%s\n", row.liste.toUtf8().constData(),
-                            row.datum.toUtf8().constData(), row.mandant.toUtf8().constData());
+                std::printf("%s\t%s\t%s\n", escapedControls(row.liste).toUtf8().constData(),
+                            escapedControls(row.datum).toUtf8().constData(),
+                            escapedControls(row.mandant).toUtf8().constData());
             return 0;
         }
         for (const ListRow& row : rows)
@@ -277,15 +361,32 @@ int run(const QStringList& arguments)
     }
     if (selection.listNumbers.isEmpty())
         throw BatchExit{kExitFailure, QStringLiteral("Keine Liste gefunden.")};
+    if (!options.lists.isEmpty())
+        checkListsFound(options.lists, queryLists(*database, input));
 
-    const std::unique_ptr<Workbook> workbook =
-        Workbook::fromTemplate(templateFor(options, *settings, messages));
+    const QString templatePath = templateFor(options, *settings, messages);
+    const QStringList inputs = protectedInputs(templatePath, settings->connectionText);
+    // Refused before the run, not after it.
+    checkedOutputFile(options.output, inputs);
+    const std::unique_ptr<Workbook> workbook = Workbook::fromTemplate(templatePath);
+    for (const QString& input : inputs)
+        workbook->protectFile(input);
     {
         Progress progress(static_cast<int>(selection.listNumbers.size()));
-        runReports(*database, *workbook, selection, Clock::today(),
-                   [&progress](const QString& text) { progress.status(text); });
+        runReports(
+            *database, *workbook, selection, Clock::today(),
+            [&progress](const QString& text) { progress.status(text); },
+            [&progress](const QString& text) { progress.warning(text); });
     }
-    workbook->save(options.output);
+    // The PDF is made first and put in place last, so that a failed
+    // conversion leaves neither file behind.
+    std::optional<PdfExport> pdf;
+    if (!options.pdf.isEmpty())
+        pdf = PdfExport::convert(*workbook);
+    if (!options.output.isEmpty())
+        workbook->save(options.output);
+    if (pdf)
+        pdf->save(options.pdf);
     return 0;
 }
 
@@ -293,6 +394,7 @@ int run(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    kl::installSignalCleanup();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kontrollliste-batch"));
     try {

@@ -1,8 +1,13 @@
+#include "Version.h"
+#include "app/QtGermanTexts.h"
+#include "app/SignalCleanup.h"
 #include "app/SingleInstance.h"
 #include "app/widgets/F_Start.h"
 
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -23,7 +28,14 @@ void scheduleScreenshot(kl::F_Start& window)
 
 int main(int argc, char** argv)
 {
+    // Answered before the window's toolkit starts, so it works without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("kontrollliste (%s) %s\n", kl::kProductName, kl::kVersionText);
+        return 0;
+    }
+    kl::installSignalCleanup();
     QApplication application(argc, argv);
+    kl::installQtGermanTexts();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
 

@@ -1,4 +1,3 @@
-#include "outside/database/Database.h"
 #include "outside/workbook/Worksheet.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/LotKey.h"
@@ -19,15 +18,12 @@ void writeBorders(Worksheet& sheet, int r)
 }
 
 // One line per location, levels joined as the query gives them ("12/3/a").
-void writeLocation(KontrolllisteBlock& block, const LotFilter& lot, int r)
+void writeLocation(Worksheet& sheet, const KontrolllisteLot& lot, int r)
 {
-    Worksheet& sheet = block.context.sheet;
     QString text;
-    RowSet rows = block.context.database.execute(locationStatement(lot));
-    for (; !rows.eof(); rows.moveNext()) {
-        sheet.setValue(r, 1, lotKeyValue(rows.field(QStringLiteral("los")).toString()));
-        for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
-            text += rows.field(QString::fromLatin1(level)).toString();
+    for (const LocationLine& line : lot.locations) {
+        sheet.setValue(r, 1, lotKeyValue(line.los));
+        text += line.text;
         text += QLatin1Char('\n');
     }
     // Texts of one or two characters keep their final line feed, as the
@@ -37,37 +33,35 @@ void writeLocation(KontrolllisteBlock& block, const LotFilter& lot, int r)
     sheet.setValue(r, 2, text);
 }
 
-void writeValues(KontrolllisteBlock& block, const SqlStatement& statement, const QString& column,
-                 int r, int sheetColumn)
+void writeValues(Worksheet& sheet, const QStringList& values, int r, int sheetColumn)
 {
     QString text;
-    RowSet rows = block.context.database.execute(statement);
-    for (; !rows.eof(); rows.moveNext())
-        text += rows.field(column).toString() + QStringLiteral(", ");
+    for (const QString& value : values)
+        text += value + QStringLiteral(", ");
     if (!text.isEmpty())
         text.chop(2);
-    block.context.sheet.setValue(r, sheetColumn, text);
+    sheet.setValue(r, sheetColumn, text);
 }
 
-void writePieceCount(KontrolllisteBlock& block, const LotFilter& lot, int r)
+void writePieceCount(Worksheet& sheet, const KontrolllisteLot& lot, int r)
 {
-    RowSet rows = block.context.database.execute(pieceCountStatement(lot));
-    if (rows.eof())
+    if (!lot.pieceCount)
         return;
-    const QVariant stk = rows.field(QStringLiteral("stk"));
-    block.context.sheet.setValue(r, 9, stk.isNull() ? QString() : stk.toString());
+    const QVariant& stk = *lot.pieceCount;
+    sheet.setValue(r, 9, stk.isNull() ? QString() : stk.toString());
 }
 
 } // namespace
 
-void writeLotHead(KontrolllisteBlock& block, const LotFilter& lot, int r)
+void writeLotHead(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r)
 {
-    writeBorders(block.context.sheet, r);
-    writeLocation(block, lot, r);
-    writeValues(block, haStatement(lot), QStringLiteral("ha"), r, 3);
-    writeValues(block, hsStatement(lot), QStringLiteral("hs"), r, 4);
-    writeValues(block, gklStatement(lot), QStringLiteral("gkl"), r, 5);
-    writePieceCount(block, lot, r);
+    Worksheet& sheet = block.context.sheet;
+    writeBorders(sheet, r);
+    writeLocation(sheet, lot, r);
+    writeValues(sheet, lot.ha, r, 3);
+    writeValues(sheet, lot.hs, r, 4);
+    writeValues(sheet, lot.gkl, r, 5);
+    writePieceCount(sheet, lot, r);
 }
 
 } // namespace kl

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "outside/workbook/CellRange.h"
-#include "reports/KontrolllisteStatements.h"
+#include "reports/KontrolllisteData.h"
 #include "reports/ReportContext.h"
 
 #include <QString>
 
 namespace kl {
-
-class RowSet;
 
 // One list block of the "Kontrollliste" sheet while it is written: the row
 // cursor and the list's running totals, shared by the steps of a lot row
@@ -23,8 +21,6 @@ struct KontrolllisteBlock {
     double dblSumAtro = 0;
     double dblSumKubatur = 0;
     double dblDkub = 0;
-
-    LotFilter lotFilter(const RowSet& lots) const;
 };
 
 // The row number itself, or a WorkbookError when it lies past the format's
@@ -34,13 +30,18 @@ int checkedRow(int row);
 CellRange rowRange(int row, int firstColumn, int lastColumn);
 
 // A lot row r: borders, lot number, location, ha/hs/gkl and pieces.
-void writeLotHead(KontrolllisteBlock& block, const LotFilter& lot, int r);
+void writeLotHead(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r);
 // F, G, H and J of lot row r, and the list's totals.
-void writeVolumes(KontrolllisteBlock& block, const LotFilter& lot, int r);
+void writeVolumes(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r);
 // K to O of lot row r: buyers, owners and their advance invoices.
-void writeParties(KontrolllisteBlock& block, const LotFilter& lot, int r);
+void writeParties(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r);
 // The four total rows below the lots.
 void writeTotals(KontrolllisteBlock& block);
+
+// The sheet from the given source, which Kontrollliste_Erstellen picks by
+// the context's choice of statements.
+void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
+                        KontrolllisteSource& source);
 
 // The date-and-time text of frei5: its first ten characters as a date
 // "dd.mm.yyyy", a blank, and its last eight characters with "." turned into

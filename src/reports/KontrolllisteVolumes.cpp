@@ -1,4 +1,3 @@
-#include "outside/database/Database.h"
 #include "outside/workbook/Worksheet.h"
 #include "reports/KontrolllisteSteps.h"
 
@@ -19,7 +18,7 @@ double numberOrZero(const QVariant& value)
 }
 
 struct Measure {
-    const char* column;
+    QVariant VolumeRow::*column;
     const char* label;
     double KontrolllisteBlock::*total;
 };
@@ -28,23 +27,22 @@ struct Measure {
 const Measure* measureOfGroup(int group)
 {
     static const Measure measures[] = {
-        {"kubatur", "FmoR", &KontrolllisteBlock::dblSumFmoR},
-        {"kubrm", "Rm", &KontrolllisteBlock::dblSumRm},
-        {"stk", "100stk", &KontrolllisteBlock::dblSum100Stk},
-        {"kubatro", "Atro", &KontrolllisteBlock::dblSumAtro},
+        {&VolumeRow::kubatur, "FmoR", &KontrolllisteBlock::dblSumFmoR},
+        {&VolumeRow::kubrm, "Rm", &KontrolllisteBlock::dblSumRm},
+        {&VolumeRow::stk, "100stk", &KontrolllisteBlock::dblSum100Stk},
+        {&VolumeRow::kubatro, "Atro", &KontrolllisteBlock::dblSumAtro},
     };
     return group >= 1 && group <= 4 ? &measures[group - 1] : nullptr;
 }
 
-void writeQuantities(KontrolllisteBlock& block, const LotFilter& lot, int r)
+void writeQuantities(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r)
 {
     Worksheet& sheet = block.context.sheet;
-    RowSet rows = block.context.database.execute(volumeStatement(lot));
-    for (; !rows.eof(); rows.moveNext()) {
-        const QVariant group = rows.field(QStringLiteral("dsart"));
+    for (const VolumeRow& row : lot.volumes) {
+        const QVariant& group = row.group;
         if (const Measure* measure = group.isNull() ? nullptr : measureOfGroup(group.toInt())) {
-            const QVariant quantity = rows.field(QString::fromLatin1(measure->column));
-            const QVariant kubatur = rows.field(QStringLiteral("kubatur"));
+            const QVariant& quantity = row.*(measure->column);
+            const QVariant& kubatur = row.kubatur;
             sheet.setValue(r, 6, numberOrEmpty(quantity));
             sheet.setValue(r, 7, QString::fromLatin1(measure->label));
             sheet.setValue(r, 8, numberOrEmpty(kubatur));
@@ -56,20 +54,19 @@ void writeQuantities(KontrolllisteBlock& block, const LotFilter& lot, int r)
     }
 }
 
-void writeAveragePieceVolume(KontrolllisteBlock& block, const LotFilter& lot, int r)
+void writeAveragePieceVolume(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r)
 {
     // A lot that the average does not cover shows 0, never the lot before.
     block.dblDkub = 0;
-    RowSet rows = block.context.database.execute(averagePieceVolumeStatement(lot));
-    for (; !rows.eof(); rows.moveNext())
-        block.dblDkub = numberOrZero(rows.field(QStringLiteral("dkub")));
+    for (const QVariant& dkub : lot.averagePieceVolumes)
+        block.dblDkub = numberOrZero(dkub);
     block.context.sheet.setNumberFormat(CellRange::cell(r, 10), QStringLiteral("0.000"));
     block.context.sheet.setValue(r, 10, block.dblDkub);
 }
 
 } // namespace
 
-void writeVolumes(KontrolllisteBlock& block, const LotFilter& lot, int r)
+void writeVolumes(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r)
 {
     writeQuantities(block, lot, r);
     writeAveragePieceVolume(block, lot, r);

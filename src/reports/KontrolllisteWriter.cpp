@@ -1,4 +1,3 @@
-#include "outside/database/Database.h"
 #include "outside/workbook/WorkbookError.h"
 #include "outside/workbook/Worksheet.h"
 #include "reports/KontrolllisteSteps.h"
@@ -14,23 +13,6 @@ namespace {
 constexpr int kFirstDataRow = 9;
 constexpr int kTemplateDataEnd = 800;
 
-// Only blanks, as the sheet's texts were always trimmed.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-QString textOrBlank(const QVariant& value)
-{
-    return value.isNull() ? QStringLiteral(" ") : value.toString();
-}
-
 void resetSheet(Worksheet& sheet)
 {
     sheet.merge(CellRange::parse(QStringLiteral("A1:F1")));
@@ -40,34 +22,6 @@ void resetSheet(Worksheet& sheet)
     // Every used row below the headings goes, so that nothing of an earlier,
     // longer report remains under the new blocks.
     sheet.deleteRows(kFirstDataRow, std::max(kTemplateDataEnd, sheet.lastUsedRow()));
-}
-
-struct Client {
-    QString name;
-    QString address;
-};
-
-Client lookUpClient(KontrolllisteBlock& block)
-{
-    Database& database = block.context.database;
-    Client client;
-    RowSet ids = database.execute(clientIdsStatement(block.context.listType, block.listNumber));
-    for (; !ids.eof(); ids.moveNext()) {
-        const QVariant id = ids.field(QStringLiteral("id_personal"));
-        if (id.isNull() || id.toLongLong() <= 0)
-            continue;
-        RowSet personal = database.execute(clientPersonalStatement(id));
-        if (personal.eof())
-            continue;
-        client.name =
-            trimBlanks(textOrBlank(personal.field(QStringLiteral("VORNAME"))) + QLatin1Char(' ') +
-                       textOrBlank(personal.field(QStringLiteral("NAME"))));
-        client.address =
-            trimBlanks(personal.field(QStringLiteral("strasse")).toString() + QStringLiteral(", ") +
-                       personal.field(QStringLiteral("plz")).toString() + QLatin1Char(' ') +
-                       personal.field(QStringLiteral("ort")).toString());
-    }
-    return client;
 }
 
 void writeListHeader(KontrolllisteBlock& block)
@@ -85,7 +39,7 @@ void writeListHeader(KontrolllisteBlock& block)
                    QStringLiteral("HAB: ") + QString(block.listNumber).remove(QLatin1Char('\'')));
 }
 
-void writeClient(KontrolllisteBlock& block, const Client& client)
+void writeClient(KontrolllisteBlock& block, const KontrolllisteClient& client)
 {
     Worksheet& sheet = block.context.sheet;
     const int nameRow = checkedRow(block.intRowOffset + 2);
@@ -110,7 +64,7 @@ void writeClient(KontrolllisteBlock& block, const Client& client)
     sheet.setValue(addressRow, 1, client.address);
 }
 
-void writeList(KontrolllisteBlock& block)
+void writeList(KontrolllisteBlock& block, KontrolllisteSource& source, qsizetype list)
 {
     ReportContext& context = block.context;
     Worksheet& sheet = context.sheet;
@@ -123,12 +77,11 @@ void writeList(KontrolllisteBlock& block)
         sheet.copyRows(7, 8, r);
     }
     sheet.setValue(1, 20, printDateText(context.today));
-    writeClient(block, lookUpClient(block));
+    writeClient(block, source.client(list));
 
-    RowSet lots = context.database.execute(lotsStatement(context.listType, block.listNumber));
-    for (; !lots.eof(); lots.moveNext()) {
-        const LotFilter lot = block.lotFilter(lots);
+    for (KontrolllisteLot& lot : source.lots(list)) {
         const int r = checkedRow(block.intRowOffset + 9);
+        source.complete(list, lot);
         writeLotHead(block, lot, r);
         writeVolumes(block, lot, r);
         writeParties(block, lot, r);
@@ -139,12 +92,6 @@ void writeList(KontrolllisteBlock& block)
 }
 
 } // namespace
-
-LotFilter KontrolllisteBlock::lotFilter(const RowSet& lots) const
-{
-    return {context.listType, listNumber, lots.field(QStringLiteral("los")).toString(),
-            lots.field(QStringLiteral("dsart"))};
-}
 
 int checkedRow(int row)
 {
@@ -162,13 +109,28 @@ CellRange rowRange(int row, int firstColumn, int lastColumn)
 
 void Kontrollliste_Erstellen(ReportContext& context, const QStringList& listNumbers)
 {
+    const std::unique_ptr<KontrolllisteSource> source =
+        context.statements == StatementSource::Exact
+            ? exactKontrolllisteSource(context.database, context.listType)
+            : batchedKontrolllisteSource(context.database, context.listType);
+    writeKontrollliste(context, listNumbers, *source);
+}
+
+void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
+                        KontrolllisteSource& source)
+{
     resetSheet(context.sheet);
     int intRowOffset = 0;
-    for (const QString& listNumber : listNumbers) {
-        // The totals and the average start from 0 for every list.
-        KontrolllisteBlock block{context, listNumber, intRowOffset};
-        writeList(block);
-        intRowOffset = block.intRowOffset;
+    const qsizetype chunk = source.listsPerRead();
+    for (qsizetype first = 0; first < listNumbers.size(); first += chunk) {
+        const QStringList lists = listNumbers.mid(first, chunk);
+        source.readAhead(lists);
+        for (qsizetype list = 0; list < lists.size(); ++list) {
+            // The totals and the average start from 0 for every list.
+            KontrolllisteBlock block{context, lists.at(list), intRowOffset};
+            writeList(block, source, list);
+            intRowOffset = block.intRowOffset;
+        }
     }
     context.sheet.autoFitColumns();
 }

@@ -1,5 +1,6 @@
 #include "outside/database/Database.h"
 #include "outside/workbook/Worksheet.h"
+#include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/NutzungsnachweisSheet.h"
 #include "reports/NutzungsnachweisStatements.h"
 #include "reports/Writers.h"
@@ -23,7 +24,9 @@ void NutzungsnachweisNA_Erstellen(ReportContext& context, const QStringList& lis
 
     // Every row is written, the grand total last; the sum row then takes the
     // total's place, so the sheet's sums cover the use-type rows only.
-    RowSet rows = context.database.execute(nutzungsnachweisNAStatement(listNumbers));
+    RowSet rows = context.statements == StatementSource::Exact
+                      ? context.database.execute(nutzungsnachweisNAStatement(listNumbers))
+                      : batchedUseTypeRows(context.database, listNumbers);
     int row = kFirstBodyRow;
     for (; !rows.eof(); rows.moveNext(), ++row) {
         sheet.setValue(row, 1, rows.field(QStringLiteral("na_lang")));

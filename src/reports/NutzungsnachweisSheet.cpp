@@ -85,7 +85,7 @@ void writeSumRow(Worksheet& sheet, int sumRow)
             continue;
         }
         const QString letter = columnName(column);
-        sheet.setValue(
+        sheet.setFormula(
             sumRow, column,
             QStringLiteral("=SUM(%1%2:%1%3)").arg(letter).arg(kFirstBodyRow).arg(sumRow - 1));
     }

@@ -1,5 +1,6 @@
 #include "outside/database/Database.h"
 #include "outside/workbook/Worksheet.h"
+#include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/NutzungsnachweisSheet.h"
 #include "reports/NutzungsnachweisStatements.h"
 #include "reports/Writers.h"
@@ -20,7 +21,9 @@ void NutzungsnachweisWO_Erstellen(ReportContext& context, const QStringList& lis
     clearBody(sheet);
 
     RowSet rows =
-        context.database.execute(nutzungsnachweisWOStatement(context.listType, listNumbers));
+        context.statements == StatementSource::Exact
+            ? context.database.execute(nutzungsnachweisWOStatement(context.listType, listNumbers))
+            : batchedLocationRows(context.database, context.listType, listNumbers);
     static const LocationLevels levelNames = {QStringLiteral("wo1"), QStringLiteral("wo2"),
                                               QStringLiteral("wo3"), QStringLiteral("wo4"),
                                               QStringLiteral("wo5"), QStringLiteral("wo6")};

@@ -1,11 +1,15 @@
 #include "reports/ReportRun.h"
 
 #include "outside/database/DatabaseError.h"
+#include "outside/database/ReadTransaction.h"
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WorksheetData.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
+
+#include <optional>
 
 namespace kl {
 
@@ -29,15 +33,32 @@ ReportError brokenOff(const QString& report, const QString& cause)
                        QStringLiteral("Abgebrochen: ") + report);
 }
 
+ReportError snapshotFailed(const DatabaseError& error)
+{
+    return ReportError(QStringLiteral("Die Berichte wurden abgebrochen: Datenbankfehler: ") +
+                           error.description(),
+                       QStringLiteral("Abgebrochen"));
+}
+
 } // namespace
 
 void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
-                const QDate& today, const std::function<void(const QString&)>& status)
+                const QDate& today, const std::function<void(const QString&)>& status,
+                const std::function<void(const QString&)>& warning)
 {
     if (selection.listNumbers.isEmpty() || selection.listNumbers.last().isEmpty())
         return;
     status(selection.listNumbers.last() + QStringLiteral(" wird erstellt..."));
 
+    // All sheets read one state of the database, however long the run takes.
+    std::optional<ReadTransaction> snapshot;
+    if (selection.kontrollliste || selection.nutzungsnachweisWO || selection.nutzungsnachweisNA) {
+        try {
+            snapshot.emplace(database);
+        } catch (const DatabaseError& error) {
+            throw snapshotFailed(error);
+        }
+    }
     for (const WriterStep& step : kWriters) {
         if (!(selection.*(step.ticked)))
             continue;
@@ -45,13 +66,26 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
         try {
             ReportContext context{database, workbook.activate(report), selection.listType, today,
                                   status,   selection.statements};
+            if (warning)
+                context.warning = warning;
+            auto& textCut = context.sheet.data().textCut;
+            textCut = context.warning;
             step.writer(context, selection.listNumbers);
+            textCut = nullptr;
         } catch (const DatabaseError& error) {
             throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
         } catch (const std::exception& error) {
             throw brokenOff(report, QString::fromLocal8Bit(error.what()));
+        }
+    }
+
+    if (snapshot) {
+        try {
+            snapshot->end();
+        } catch (const DatabaseError& error) {
+            throw snapshotFailed(error);
         }
     }
 

@@ -43,10 +43,14 @@ private:
 
 // The run without its window: the status texts (" wird erstellt...",
 // "Erstelle ...", "Fertig!") go to status; the ticked writers run in their
-// fixed order, each on its worksheet, activated first. No list numbers, or
-// an empty last one, is no run: nothing happens. Throws ReportError
-// when a writer fails; what was written so far stays in the workbook.
+// fixed order, each on its worksheet, activated first, all inside one read
+// transaction, so that they read one state of the database. No list
+// numbers, or an empty last one, is no run: nothing happens. Throws
+// ReportError when a writer fails; what was written so far stays in the
+// workbook. Warnings that do not stop the run (a text cut at the format's
+// limit) go to warning.
 void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
-                const QDate& today, const std::function<void(const QString&)>& status);
+                const QDate& today, const std::function<void(const QString&)>& status,
+                const std::function<void(const QString&)>& warning = {});
 
 } // namespace kl

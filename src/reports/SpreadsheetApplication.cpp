@@ -1,6 +1,7 @@
 #include "reports/SpreadsheetApplication.h"
 
 #include "outside/workbook/WorkbookError.h"
+#include "reports/CalcProfile.h"
 #include "reports/ViewerLauncher.h"
 
 #include <QDateTime>
@@ -9,7 +10,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kl {
 
@@ -52,6 +54,15 @@ QString uniqueCopyPath(const QString& folder)
     return path;
 }
 
+void removeOwnSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+        status.st_uid == ::getuid())
+        ::unlink(name.constData());
+}
+
 } // namespace
 
 struct SpreadsheetApplication::Impl {
@@ -61,9 +72,16 @@ struct SpreadsheetApplication::Impl {
     std::unique_ptr<QTemporaryDir> files;
     std::unique_ptr<QTemporaryDir> profile;
     int shown = 0;
+    ViewerFailure onViewerFailure;
+    // Files that a running Calc may still read or show.
+    QStringList handedToCalc;
+    int runningCalcs = 0;
 
     QString savePrivateCopy();
+    QString calcTempFolder() const { return files->filePath(QStringLiteral("tmp")); }
     bool showInCalc(const QString& file);
+    void calcEnded(const QString& file, bool normalEnd);
+    void removeCalcLeftovers();
     bool showWithDesktop(const QString& file);
 };
 
@@ -125,20 +143,74 @@ bool SpreadsheetApplication::Impl::showInCalc(const QString& file)
     const QString soffice = launcher->findProgram(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         return false;
-    if (!profile)
+    if (!profile) {
         profile = privateFolder(QStringLiteral("kontrollliste-profile-XXXXXX"));
+        // Without its settings Calc still shows the report, in a window of
+        // its own default size.
+        if (profile)
+            seedCalcProfile(profile->path());
+    }
     if (!profile)
+        return false;
+    // LibreOffice's own temporary files, copies of the document among them,
+    // stay in our private folder and go when Calc has ended.
+    if (!QDir().mkpath(calcTempFolder()))
         return false;
     // "-n" opens the file as a template: a new, untitled document.
     const QStringList arguments = {
-        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile->path()).toString(),
+        QStringLiteral("-env:UserInstallation=") + calcProfileUrl(profile->path()),
         QStringLiteral("--nologo"),
         QStringLiteral("--norestore"),
         QStringLiteral("--calc"),
         QStringLiteral("-n"),
         file,
     };
-    return launcher->startTracked(soffice, arguments);
+    const bool started =
+        launcher->startTracked(soffice, arguments, {QStringLiteral("TMPDIR=") + calcTempFolder()},
+                               [this, file](bool normalEnd) { calcEnded(file, normalEnd); });
+    if (started) {
+        ++runningCalcs;
+        handedToCalc.append(file);
+    }
+    return started;
+}
+
+void SpreadsheetApplication::Impl::calcEnded(const QString& file, bool normalEnd)
+{
+    --runningCalcs;
+    std::vector<QByteArray> reports;
+    if (!normalEnd) {
+        // A start that failed loses its own report; the last instance that
+        // fails loses every report handed over to it as well.
+        const QStringList lost = runningCalcs > 0 ? QStringList{file} : handedToCalc;
+        for (const QString& path : lost) {
+            QFile report(path);
+            if (report.open(QIODevice::ReadOnly))
+                reports.push_back(report.readAll());
+            report.close();
+            QFile::remove(path);
+            handedToCalc.removeAll(path);
+        }
+    }
+    // A start that hands its document to the running instance ends at once
+    // with success; the files stay until that instance has ended too.
+    if (runningCalcs == 0)
+        removeCalcLeftovers();
+    if (!normalEnd && onViewerFailure)
+        onViewerFailure(reports);
+}
+
+void SpreadsheetApplication::Impl::removeCalcLeftovers()
+{
+    for (const QString& path : handedToCalc)
+        QFile::remove(path);
+    handedToCalc.clear();
+    if (files)
+        QDir(calcTempFolder()).removeRecursively();
+    if (profile) {
+        for (const QString& pipe : calcPipePaths(profile->path()))
+            removeOwnSocket(pipe);
+    }
 }
 
 bool SpreadsheetApplication::Impl::showWithDesktop(const QString& file)
@@ -174,12 +246,19 @@ bool SpreadsheetApplication::show()
     return m_impl->showInCalc(file) || m_impl->showWithDesktop(file);
 }
 
+void SpreadsheetApplication::setViewerFailureHandler(ViewerFailure handler)
+{
+    m_impl->onViewerFailure = std::move(handler);
+}
+
 void SpreadsheetApplication::quit()
 {
     try {
         m_impl->workbook.reset();
         if (m_impl->launcher)
             m_impl->launcher->stopTracked();
+        m_impl->runningCalcs = 0;
+        m_impl->removeCalcLeftovers();
         m_impl->profile.reset();
         m_impl->files.reset();
     } catch (...) {

@@ -2,8 +2,11 @@
 
 #include "outside/workbook/Workbook.h"
 
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace kl {
 
@@ -39,9 +42,16 @@ public:
     // unsaved document in LibreOffice Calc, started as an instance of its
     // own with a private profile, or else in the desktop's default program
     // on a copy that is never cleaned away. False when there is no workbook,
-    // it cannot be written, or no program could show it; the caller then
-    // offers to save it.
+    // it cannot be written, or no program could be started to show it; the
+    // caller then offers to save it.
     bool show();
+
+    // Called from the event loop when Calc ends with a failure exit or a
+    // crash after show(): the contents of every report it held, which the
+    // caller offers to save. A file handed to Calc stays until Calc has
+    // ended normally or quit() runs.
+    using ViewerFailure = std::function<void(const std::vector<QByteArray>& reports)>;
+    void setViewerFailureHandler(ViewerFailure handler);
 
     // Ends the instance that show() started and removes the private profile
     // and the private temporary files. Never throws.

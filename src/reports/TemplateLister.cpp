@@ -47,9 +47,15 @@ QString shippedTemplatePath()
 {
     const QString name = QStringLiteral("Kontrollliste.xltx");
     if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+        const QDir programDir(QCoreApplication::applicationDirPath());
+        const QString beside = programDir.filePath(name);
         if (QFileInfo::exists(beside))
             return beside;
+        // Where the package puts it: share/ beside bin/.
+        const QString installed =
+            programDir.filePath(QStringLiteral("../share/tremsil-kontrollliste/") + name);
+        if (QFileInfo::exists(installed))
+            return QDir::cleanPath(installed);
     }
     return QDir(QStringLiteral(KL_BINARY_DIR)).filePath(name);
 }

@@ -30,7 +30,8 @@ private:
     QStringList m_entries;
 };
 
-// The template that the program ships, beside its executable.
+// The template that the program ships: beside its executable, or where the
+// package installs it (../share/tremsil-kontrollliste), else in the build.
 QString shippedTemplatePath();
 
 // The outcome of looking for the template: the file to use (empty when the

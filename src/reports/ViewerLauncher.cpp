@@ -1,6 +1,7 @@
 #include "reports/ViewerLauncher.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/types.h>
@@ -12,10 +13,6 @@ namespace {
 
 constexpr int kStartMilliseconds = 10000;
 constexpr int kEndMilliseconds = 5000;
-// A spreadsheet program that shows a document keeps running; one that ends
-// within this time could not show it (no display, a build without a user
-// interface, a crash at start).
-constexpr int kEarlyEndMilliseconds = 2500;
 
 void signalGroup(const QProcess& process, int signal)
 {
@@ -38,22 +35,35 @@ QString ViewerLauncher::findProgram(const QString& name) const
     return QStandardPaths::findExecutable(name);
 }
 
-bool ViewerLauncher::startTracked(const QString& program, const QStringList& arguments)
+bool ViewerLauncher::startTracked(const QString& program, const QStringList& arguments,
+                                  const QStringList& environment, EndHandler onEnd)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment)
+        variables.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    process->setProcessEnvironment(variables);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     // A group of its own: the spreadsheet program runs as a child of a
     // starter, and ending the group ends both.
     process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Watched for its whole run: a viewer may end with a failure long after
+    // it started, and one that hands its document to a running instance of
+    // itself ends at once with success.
+    QObject::connect(process.get(), &QProcess::finished, process.get(),
+                     [onEnd = std::move(onEnd)](int exitCode, QProcess::ExitStatus status) {
+                         if (onEnd)
+                             onEnd(status == QProcess::NormalExit && exitCode == 0);
+                     });
     process->start();
     if (!process->waitForStarted(kStartMilliseconds))
         return false;
-    if (process->waitForFinished(kEarlyEndMilliseconds))
-        return false;
+    // Ended processes stay here until stopTracked(): one must not be
+    // deleted while it reports its end.
     m_tracked.push_back(std::move(process));
     return true;
 }
@@ -66,6 +76,10 @@ bool ViewerLauncher::startDetached(const QString& program, const QStringList& ar
 void ViewerLauncher::stopTracked()
 {
     for (const auto& process : m_tracked) {
+        // Our own ending of it is no failure of the viewer.
+        QObject::disconnect(process.get(), &QProcess::finished, nullptr, nullptr);
+        if (process->state() == QProcess::NotRunning)
+            continue;
         signalGroup(*process, SIGTERM);
         if (!process->waitForFinished(kEndMilliseconds)) {
             signalGroup(*process, SIGKILL);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace kl {
 // would be started can be checked without a desktop.
 class ViewerLauncher {
 public:
+    // How a tracked program ended by itself: true for exit code 0, false for
+    // a failure exit or a crash.
+    using EndHandler = std::function<void(bool normalEnd)>;
+
     ViewerLauncher();
     virtual ~ViewerLauncher(); // stopTracked()
     ViewerLauncher(const ViewerLauncher&) = delete;
@@ -21,9 +26,12 @@ public:
     // The program's full path on PATH, or the empty text.
     virtual QString findProgram(const QString& name) const;
     // A program that the launcher ends again in stopTracked(), with all the
-    // processes it started itself. False also when it ends at once, so that
-    // the caller can try another way of showing the report.
-    virtual bool startTracked(const QString& program, const QStringList& arguments);
+    // processes it started itself. `environment` holds NAME=VALUE entries
+    // added to the program's environment. False only when it cannot be
+    // started at all; its end is reported later to onEnd, from the event
+    // loop, and never for an end that stopTracked() caused.
+    virtual bool startTracked(const QString& program, const QStringList& arguments,
+                              const QStringList& environment, EndHandler onEnd);
     // A program left to itself.
     virtual bool startDetached(const QString& program, const QStringList& arguments);
     // Ends what startTracked() started. Never throws.

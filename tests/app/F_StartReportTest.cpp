@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -77,6 +78,53 @@ TEST(F_StartTemplates, ClosingTheChooserKeepsTheEarlierChoice)
     ASSERT_TRUE(f.load());
     EXPECT_EQ(f.window->strVorlage, "Kontrollliste.xlt");
     EXPECT_EQ(f.window->xlApp()->workbooksCount(), 1);
+}
+
+// What the status line shows, and with which pointer, each time it is drawn.
+class StatusPaints : public QObject {
+public:
+    std::vector<std::pair<QString, Qt::CursorShape>> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            seen.emplace_back(static_cast<QLabel*>(watched)->text(),
+                              cursor ? cursor->shape() : Qt::ArrowCursor);
+        }
+        return false;
+    }
+};
+
+// Converting a legacy template takes seconds: meanwhile the window says so,
+// with the wait cursor; afterwards its status is as before. (No LibreOffice
+// is found here, so the conversion fails at once and no workbook is made.)
+TEST(F_StartTemplates, ALegacyTemplateIsConvertedWithAWaitCursorAndAStatus)
+{
+    WindowFixture f;
+    ASSERT_TRUE(QFile::remove(QDir(f.templateFolder()).filePath("Kontrollliste.xltx")));
+    QFile legacy(QDir(f.templateFolder()).filePath("Kontrollliste.xlt"));
+    ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+    legacy.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+    legacy.close();
+    kl::F_Start& w = *f.window;
+    w.show();
+    QApplication::processEvents(); // exposed, so that a repaint paints
+    StatusPaints paints;
+    w.LbStatus->installEventFilter(&paints);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(f.m_dir.filePath("leer")));
+    const bool loaded = f.load();
+    qputenv("PATH", path);
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(
+        std::find(paints.seen.begin(), paints.seen.end(),
+                  std::make_pair(QStringLiteral("Vorlage wird umgewandelt ..."), Qt::WaitCursor)),
+        paints.seen.end());
+    EXPECT_EQ(w.LbStatus->text(), "Bereit!");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w.xlApp()->workbooksCount(), 0);
 }
 
 TEST(F_StartReport, OkChecksTheListViewAndSelection)

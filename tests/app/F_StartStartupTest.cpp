@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "reports/SpreadsheetApplication.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -90,7 +92,11 @@ TEST(F_StartControls, EveryControlInItsPlace)
     EXPECT_TRUE(w.cmbListenart->isEditable());
     EXPECT_EQ(w.size(), QSize(484, 565));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
-    EXPECT_FALSE(w.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // A fixed window: close only, neither minimise nor maximise.
+    EXPECT_TRUE(w.windowFlags() & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(w.focusWidget(), w.B_OK);
 
     // The tab order follows the Tab column; the hidden lister is passed over.
@@ -117,6 +123,48 @@ TEST(F_StartControls, EveryControlInItsPlace)
                next->parentWidget() == w.flbVorlagen);
         EXPECT_EQ(next, order[i]) << i << ": " << next->objectName().toStdString();
     }
+}
+
+// The bold captions that the layout gives one size share one type, each
+// within its size, and "HAB-Datum von:" keeps a gap to its date box.
+TEST(F_StartControls, BoldCaptionsShareOneTypeAndFit)
+{
+    WindowFixture f;
+    kl::F_Start& w = *f.window;
+    for (QLabel* label : {w.Label1, w.lblAffvon, w.lblListenart}) {
+        EXPECT_EQ(label->font(), w.Label1->font()) << label->objectName().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << label->objectName().toStdString();
+    }
+    EXPECT_TRUE(w.Label1->font().bold());
+    EXPECT_EQ(w.Label1->font().pointSizeF(), 8.25);
+    const int captionEnd =
+        w.lblAffvon->x() + w.lblAffvon->fontMetrics().horizontalAdvance(w.lblAffvon->text());
+    EXPECT_GE(w.txtVon->x() - captionEnd, 3);
+}
+
+// The highlight of a selected row reaches the view's edge: a last column
+// without a heading fills the row, the three columns keep their widths, and
+// a click on it sorts nothing.
+TEST(F_StartControls, TheListViewsRowsFillItsWidth)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.show();
+    QApplication::processEvents();
+    QHeaderView* header = w.ListView1->header();
+    ASSERT_EQ(header->count(), 4);
+    EXPECT_EQ(w.ListView1->headerItem()->text(3), "");
+    EXPECT_EQ(header->sectionViewportPosition(3) + header->sectionSize(3),
+              w.ListView1->viewport()->width());
+    EXPECT_GT(header->sectionSize(3), 0);
+    EXPECT_FALSE(w.ListView1->horizontalScrollBar()->isVisible());
+    const QStringList before = f.column(0);
+    Q_EMIT header->sectionClicked(3);
+    EXPECT_EQ(f.column(0), before);
+    EXPECT_EQ(w.listSortKey(), 0);
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
 }
 
 TEST(F_StartLoad, OpensOnTheBudgetYearsLists)
@@ -178,6 +226,22 @@ TEST(F_StartLoad, AFailedConnectionLeavesTheWindowOpenAndEmpty)
     EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
     EXPECT_EQ(w.listQueryCount(), 0);
     EXPECT_EQ(w.xlApp(), nullptr);
+}
+
+// A relation column that is a plain name but no column of "logs" fails
+// every list query of the start-up: the failure is shown once. A later
+// query is the user's next step and shows its own failure.
+TEST(F_StartLoad, AFailingStartUpQueryIsShownOnce)
+{
+    WindowFixture f;
+    ASSERT_TRUE(f.load(f.commandLine("0", "Reltable2")));
+    kl::F_Start& w = *f.window;
+    EXPECT_GE(w.listQueryCount(), 2);
+    ASSERT_EQ(f.messages.texts.size(), 1) << f.messages.texts.join('|').toStdString();
+    EXPECT_EQ(f.messages.icons.front(), kl::MessageSink::Icon::Critical);
+    EXPECT_EQ(w.cmbListenart->count(), 2);
+    w.btnJahr[1]->click();
+    EXPECT_EQ(f.messages.texts.size(), 2);
 }
 
 TEST(F_StartLoad, RefusedStartsCloseTheWindow)

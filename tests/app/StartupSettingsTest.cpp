@@ -2,9 +2,11 @@
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -58,8 +60,79 @@ TEST(ParseAccessLevel, TakesOnlyA32BitDecimal)
     }
 }
 
+// Sets environment variables for one test and puts the old values back; an
+// empty value unsets the variable.
+class ScopedEnvironment {
+public:
+    explicit ScopedEnvironment(const std::map<QByteArray, QString>& values)
+    {
+        for (const auto& [name, value] : values) {
+            m_saved[name] = qEnvironmentVariableIsSet(name.constData())
+                                ? std::optional<QByteArray>(qgetenv(name.constData()))
+                                : std::nullopt;
+            set(name, value.isEmpty() ? std::nullopt : std::optional(value.toLocal8Bit()));
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        for (const auto& [name, value] : m_saved)
+            set(name, value);
+    }
+
+private:
+    static void set(const QByteArray& name, const std::optional<QByteArray>& value)
+    {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
+    std::map<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+TEST(ConfigurationPlaces, BesideTheProgramThenTheUsersThenEachSystemFolder)
+{
+    struct Case {
+        QString configHome, home, configDirs;
+        QStringList folders;
+    };
+    const Case cases[] = {
+        {"", "/home/anna", "", {"/home/anna/.config", "/etc/xdg"}},
+        {"/cfg", "/home/anna", "/a:/b/", {"/cfg", "/a", "/b"}},
+        // Relative folders are passed over; a variable left empty is unset.
+        {"rel/cfg", "/home/anna", "rel:/a::x", {"/home/anna/.config", "/a"}},
+        {"", "", "rel", {"/etc/xdg"}},
+        {"/etc/xdg", "", "/etc/xdg", {"/etc/xdg"}},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnvironment env({{"XDG_CONFIG_HOME", c.configHome},
+                                     {"HOME", c.home},
+                                     {"XDG_CONFIG_DIRS", c.configDirs}});
+        QStringList expected{kl::defaultIniPath()};
+        for (const QString& folder : c.folders)
+            expected << QDir::cleanPath(folder + "/tremsil-kontrollliste/brisvane.ini");
+        EXPECT_EQ(kl::configurationPlaces(), expected) << c.configDirs.toStdString();
+    }
+}
+
 class ResolveStartupSettings : public ::testing::Test {
 protected:
+    // The XDG places point into the test's own folder, which holds no
+    // configuration file until a test writes one.
+    ResolveStartupSettings()
+        : m_env({{"XDG_CONFIG_HOME", m_dir.filePath("home")},
+                 {"XDG_CONFIG_DIRS", m_dir.filePath("etc1") + ":" + m_dir.filePath("etc2")}})
+    {
+    }
+    QString placedFile(const QString& folder, const QByteArray& text)
+    {
+        const QString path = m_dir.filePath(folder + "/tremsil-kontrollliste/brisvane.ini");
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
     QString iniFile(const QByteArray& text)
     {
         const QString path = m_dir.filePath(QStringLiteral("b.ini"));
@@ -73,6 +146,7 @@ protected:
         return kl::resolveStartupSettings(kl::commandLineFields({commandLine}), m_messages);
     }
     QTemporaryDir m_dir;
+    ScopedEnvironment m_env;
     CapturedMessages m_messages;
 };
 
@@ -117,18 +191,75 @@ TEST_F(ResolveStartupSettings, AnEmptyConnectionTextIsBuiltFromTheNamedFile)
     EXPECT_EQ(empty->lngAccessLevel, 0); // a missing ACCESSLEVEL is 0, not the 7
 }
 
-TEST_F(ResolveStartupSettings, AnUnreadableFileStopsAfterOneMessage)
+TEST_F(ResolveStartupSettings, AnUnreadableFileStopsAfterOneMessageNamingIt)
 {
-    EXPECT_FALSE(resolve(QStringLiteral("|") + m_dir.filePath(QStringLiteral("fehlt.ini"))));
-    EXPECT_EQ(m_messages.texts, QStringList{"Brisvane.ini konnte nicht geöffnet werden!"});
+    const QString missing = m_dir.filePath(QStringLiteral("fehlt.ini"));
+    EXPECT_FALSE(resolve(QStringLiteral("|") + missing));
+    EXPECT_EQ(m_messages.texts,
+              QStringList{"Brisvane.ini konnte nicht geöffnet werden!\nDatei: " + missing});
 }
 
-TEST_F(ResolveStartupSettings, NoCommandLineReadsTheFileBesideTheProgram)
+TEST_F(ResolveStartupSettings, WithoutAFileNamedTheFirstOneFoundIsRead)
+{
+    if (QFile::exists(kl::defaultIniPath()))
+        GTEST_SKIP() << "a brisvane.ini lies beside the test program";
+    const QString second = placedFile("etc2", "DATABASENAME=Zwei\nACCESSLEVEL=2\n");
+    const QString first = placedFile("etc1", "DATABASENAME=Eins\nACCESSLEVEL=1\n");
+    EXPECT_EQ(kl::findConfigurationFile(kl::configurationPlaces()), first);
+    EXPECT_EQ(kl::findConfigurationFile({m_dir.filePath("etc1"), second, first}), second)
+        << "a folder of the name is no file";
+
+    const QString user = placedFile("home", "DATABASENAME=Benutzer\nACCESSLEVEL=hoch\n");
+    const auto fromUser = resolve(QStringLiteral("Provider=SQLite;Data Source=x"));
+    ASSERT_TRUE(fromUser);
+    EXPECT_EQ(fromUser->strIniPath, user) << "later reads (PathTemplates) take the same file";
+    try {
+        resolve(QString());
+        ADD_FAILURE() << "accepted ACCESSLEVEL=hoch";
+    } catch (const kl::StartupError& error) {
+        EXPECT_TRUE(error.message().endsWith("\nDatei: " + user)) << error.message().toStdString();
+    }
+
+    ASSERT_TRUE(QFile::remove(user));
+    const auto fromSystem = resolve(QString());
+    ASSERT_TRUE(fromSystem);
+    EXPECT_EQ(fromSystem->strIniPath, first);
+    EXPECT_EQ(fromSystem->strDatabaseName, "Eins");
+    EXPECT_EQ(fromSystem->lngAccessLevel, 1);
+    EXPECT_TRUE(m_messages.texts.isEmpty());
+}
+
+TEST_F(ResolveStartupSettings, NoFileFoundNamesEveryPlaceSearched)
 {
     if (QFile::exists(kl::defaultIniPath()))
         GTEST_SKIP() << "a brisvane.ini lies beside the test program";
     EXPECT_FALSE(kl::resolveStartupSettings({}, m_messages));
-    EXPECT_EQ(m_messages.texts, QStringList{"Brisvane.ini konnte nicht geöffnet werden!"});
+    ASSERT_EQ(m_messages.texts.size(), 1);
+    EXPECT_EQ(m_messages.texts[0], "Brisvane.ini konnte nicht geöffnet werden!\nGesucht in:\n" +
+                                       kl::configurationPlaces().join('\n'));
+    EXPECT_EQ(kl::configurationPlaces().size(), 4);
+
+    // With a connection text the file is not needed at start-up.
+    m_messages.texts.clear();
+    const auto settings = resolve(QStringLiteral("Provider=SQLite;Data Source=x"));
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->strIniPath, "");
+    EXPECT_TRUE(m_messages.texts.isEmpty());
+}
+
+TEST_F(ResolveStartupSettings, LaterReadsNameTheFileOrThePlacesSearched)
+{
+    if (QFile::exists(kl::defaultIniPath()))
+        GTEST_SKIP() << "a brisvane.ini lies beside the test program";
+    const QString missing = m_dir.filePath(QStringLiteral("weg.ini"));
+    const QString found = placedFile("etc2", "PathTemplates = /vorlagen \n");
+    EXPECT_EQ(kl::readConfigurationValue("pathtemplates", found, m_messages), "/vorlagen");
+    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", missing, m_messages), "Error");
+    EXPECT_EQ(kl::readConfigurationValue("PathTemplates", QString(), m_messages), "Error");
+    const QString notOpened = "Brisvane.ini konnte nicht geöffnet werden!";
+    EXPECT_EQ(m_messages.texts,
+              (QStringList{notOpened + "\nDatei: " + missing,
+                           notOpened + "\nGesucht in:\n" + kl::configurationPlaces().join('\n')}));
 }
 
 TEST_F(ResolveStartupSettings, RefusesBadValuesNamingThem)

@@ -30,7 +30,10 @@ namespace {
 class NoViewer : public ViewerLauncher {
 public:
     QString findProgram(const QString&) const override { return QString(); }
-    bool startTracked(const QString&, const QStringList&) override { return false; }
+    bool startTracked(const QString&, const QStringList&, const QStringList&, EndHandler) override
+    {
+        return false;
+    }
     bool startDetached(const QString&, const QStringList&) override { return false; }
 };
 

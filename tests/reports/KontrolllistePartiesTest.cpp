@@ -56,15 +56,17 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-class KontrolllisteParties : public testing::Test {
+// Every case holds for both sources of the sheet's data.
+class KontrolllisteParties : public testing::TestWithParam<StatementSource> {
 protected:
     const SqliteFixture fixture{kParties};
-    KontrolllisteRun run{fixture, QStringLiteral("Holzliste"), {QStringLiteral("P")}};
+    KontrolllisteRun run{
+        fixture, QStringLiteral("Holzliste"), {QStringLiteral("P")}, nullptr, GetParam()};
 
     int lotRow(double lot) { return rowWith(run.sheet(), 9, 12, 1, lot); }
 };
 
-TEST_F(KontrolllisteParties, BuyersAndTheLastOwnerRowWithItsInvoices)
+TEST_P(KontrolllisteParties, BuyersAndTheLastOwnerRowWithItsInvoices)
 {
     const int r = lotRow(1);
     ASSERT_GT(r, 0);
@@ -85,7 +87,7 @@ TEST_F(KontrolllisteParties, BuyersAndTheLastOwnerRowWithItsInvoices)
     }
 }
 
-TEST_F(KontrolllisteParties, InvoicesOnlyBehindBuyersButAlwaysBehindText3)
+TEST_P(KontrolllisteParties, InvoicesOnlyBehindBuyersButAlwaysBehindText3)
 {
     const int noBuyer = lotRow(2);
     ASSERT_GT(noBuyer, 0);
@@ -102,7 +104,7 @@ TEST_F(KontrolllisteParties, InvoicesOnlyBehindBuyersButAlwaysBehindText3)
     EXPECT_EQ(run.text(oneBuyer, 13), QStringLiteral("dritte"));
 }
 
-TEST_F(KontrolllisteParties, LotWithoutOwnerRowLooksUpNoInvoices)
+TEST_P(KontrolllisteParties, LotWithoutOwnerRowLooksUpNoInvoices)
 {
     const int r = lotRow(4);
     ASSERT_GT(r, 0);
@@ -111,7 +113,7 @@ TEST_F(KontrolllisteParties, LotWithoutOwnerRowLooksUpNoInvoices)
         EXPECT_TRUE(run.value(r, column).isNull()) << column;
 }
 
-TEST_F(KontrolllisteParties, Frei5DateAndTimeGoesToColumnK)
+TEST_P(KontrolllisteParties, Frei5DateAndTimeGoesToColumnK)
 {
     EXPECT_EQ(run.text(lotRow(2), 11), QStringLiteral("22.12.2026 10:15:30"));
     EXPECT_EQ(run.text(lotRow(3), 11), QStringLiteral("Notiz"));
@@ -133,6 +135,9 @@ TEST(Frei5Text, DateAndTimeOrTheTextAsItIs)
     for (const auto& c : cases)
         EXPECT_EQ(frei5Text(QString::fromUtf8(c.frei5)), QString::fromUtf8(c.text)) << c.frei5;
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSources, KontrolllisteParties,
+                         testing::Values(StatementSource::Exact, StatementSource::Batched));
 
 } // namespace
 } // namespace kl

@@ -28,10 +28,14 @@ bool same(const QVariant& cell, const QVariant& expected)
     return expected.isNull() ? cell.isNull() : cell == expected;
 }
 
-TEST(KontrolllisteVolumes, DsartGroupsAndTheirTotals)
+// Every case holds for both sources of the sheet's data.
+class KontrolllisteVolumes : public testing::TestWithParam<StatementSource> {};
+
+TEST_P(KontrolllisteVolumes, DsartGroupsAndTheirTotals)
 {
     const SqliteFixture fixture(kGroups);
-    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("L")});
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("L")}, nullptr,
+                         GetParam());
     Worksheet& sheet = run.sheet();
 
     const struct {
@@ -71,7 +75,7 @@ TEST(KontrolllisteVolumes, DsartGroupsAndTheirTotals)
 
 // The average counts only logs of "Holzliste"; a lot without such logs shows
 // 0, not the lot before it.
-TEST(KontrolllisteVolumes, AverageOfALotWithoutHolzlisteLogsIsZero)
+TEST_P(KontrolllisteVolumes, AverageOfALotWithoutHolzlisteLogsIsZero)
 {
     const SqliteFixture fixture(kGroups + QStringLiteral(R"sql(
 INSERT INTO logs (id_log, liste, listenart, los, dsart, stk, kubatur, kubrm) VALUES
@@ -79,7 +83,8 @@ INSERT INTO logs (id_log, liste, listenart, los, dsart, stk, kubatur, kubrm) VAL
   (21, 'B', 1, '1', 1, 4, 3.0, 3.0),
   (22, 'B', 2, '2', 1, 4, 2.0, 2.0);
 )sql"));
-    KontrolllisteRun run(fixture, QStringLiteral("Brennholz"), {QStringLiteral("B")});
+    KontrolllisteRun run(fixture, QStringLiteral("Brennholz"), {QStringLiteral("B")}, nullptr,
+                         GetParam());
     const int withHolzliste = rowWith(run.sheet(), 9, 10, 1, 1.0);
     const int without = rowWith(run.sheet(), 9, 10, 1, 2.0);
     ASSERT_TRUE(withHolzliste && without);
@@ -87,6 +92,9 @@ INSERT INTO logs (id_log, liste, listenart, los, dsart, stk, kubatur, kubrm) VAL
     EXPECT_EQ(run.value(without, 10), QVariant(0.0));
     EXPECT_EQ(run.value(without, 6), QVariant(2.0));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSources, KontrolllisteVolumes,
+                         testing::Values(StatementSource::Exact, StatementSource::Batched));
 
 } // namespace
 } // namespace kl

@@ -1,4 +1,7 @@
 #include "ReportTestSupport.h"
+#include "outside/database/DatabaseError.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -54,10 +57,14 @@ bool hasMerge(const Worksheet& sheet, const QString& address)
     return false;
 }
 
-TEST(KontrolllisteWriter, OneListBlock)
+// Every case holds for both sources of the sheet's data.
+class KontrolllisteWriter : public testing::TestWithParam<StatementSource> {};
+
+TEST_P(KontrolllisteWriter, OneListBlock)
 {
     const SqliteFixture fixture(kLists);
-    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("101")});
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("101")}, nullptr,
+                         GetParam());
     Worksheet& sheet = run.sheet();
 
     EXPECT_EQ(run.text(1, 20), QStringLiteral("Druckdatum: 22.12.2026"));
@@ -134,7 +141,7 @@ TEST(KontrolllisteWriter, OneListBlock)
     EXPECT_EQ(run.statuses, (QStringList{"Erstelle 101"}));
 }
 
-TEST(KontrolllisteWriter, SecondListStartsBelowTheFirstWithFreshTotals)
+TEST_P(KontrolllisteWriter, SecondListStartsBelowTheFirstWithFreshTotals)
 {
     const SqliteFixture fixture(kLists);
     auto workbook = Workbook::createEmpty(test::reportSheetNames());
@@ -143,7 +150,8 @@ TEST(KontrolllisteWriter, SecondListStartsBelowTheFirstWithFreshTotals)
     prepared.setValue(8, 1, QStringLiteral("Nr."));
     prepared.setFontBold(CellRange::parse(QStringLiteral("A7:T8")), true);
     KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
-                         {QStringLiteral("101"), QStringLiteral("102")}, std::move(workbook));
+                         {QStringLiteral("101"), QStringLiteral("102")}, std::move(workbook),
+                         GetParam());
     Worksheet& sheet = run.sheet();
 
     EXPECT_EQ(run.text(17, 1), QStringLiteral("Holz GmbH"));
@@ -163,11 +171,11 @@ TEST(KontrolllisteWriter, SecondListStartsBelowTheFirstWithFreshTotals)
     EXPECT_EQ(run.statuses, (QStringList{"Erstelle 101", "Erstelle 102"}));
 }
 
-TEST(KontrolllisteWriter, ListWithoutLotsOrClient)
+TEST_P(KontrolllisteWriter, ListWithoutLotsOrClient)
 {
     const SqliteFixture fixture(kLists);
     KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
-                         {QStringLiteral("300"), QStringLiteral("102")});
+                         {QStringLiteral("300"), QStringLiteral("102")}, nullptr, GetParam());
     Worksheet& sheet = run.sheet();
 
     EXPECT_EQ(run.text(2, 1), QString());
@@ -184,7 +192,7 @@ TEST(KontrolllisteWriter, ListWithoutLotsOrClient)
 
 // Clients with an id of 0 or below are passed over, even when a personal
 // record carries that id.
-TEST(KontrolllisteWriter, ClientIdsOfZeroOrBelowArePassedOver)
+TEST_P(KontrolllisteWriter, ClientIdsOfZeroOrBelowArePassedOver)
 {
     const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
 INSERT INTO personal (id_personal, vorname, name, ort) VALUES
@@ -192,7 +200,8 @@ INSERT INTO personal (id_personal, vorname, name, ort) VALUES
 INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
   (50, '600', 1, 0, '1', 1, 1, 1.0), (51, '600', 1, -1, '1', 1, 1, 1.0);
 )sql"));
-    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("600")});
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("600")}, nullptr,
+                         GetParam());
     EXPECT_EQ(run.text(2, 1), QString());
     EXPECT_EQ(run.text(3, 1), QString());
     EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 600"));
@@ -201,7 +210,7 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
 // A lot whose dsart is null matches no logs in its follow-up queries, not
 // even those of the same lot key with another dsart; its row still gets its
 // borders and empty texts.
-TEST(KontrolllisteWriter, LotWithNullDsartFindsNoLogs)
+TEST_P(KontrolllisteWriter, LotWithNullDsartFindsNoLogs)
 {
     const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
 INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, id_waldort, ha, stk,
@@ -209,7 +218,8 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, id_waldort
   (30, '400', 1, 1, '5', NULL, 1, 'FI', 4, 2.0),
   (31, '400', 1, 1, '5', 0, 2, 'KI', 3, 1.0);
 )sql"));
-    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("400")});
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("400")}, nullptr,
+                         GetParam());
     Worksheet& sheet = run.sheet();
     const int zero = rowWith(sheet, 9, 10, 1, 5.0);
     ASSERT_GT(zero, 0);
@@ -234,13 +244,14 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, id_waldort
 }
 
 // Lot keys compare without regard to letter case, as on SQL Server.
-TEST(KontrolllisteWriter, LotKeysThatDifferOnlyInCaseAreOneLot)
+TEST_P(KontrolllisteWriter, LotKeysThatDifferOnlyInCaseAreOneLot)
 {
     const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
 INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
   (40, '500', 1, 1, '7a', 1, 2, 1.0), (41, '500', 1, 1, '7A', 1, 3, 2.0);
 )sql"));
-    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("500")});
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("500")}, nullptr,
+                         GetParam());
     EXPECT_EQ(run.value(9, 1), QVariant(7.0));
     EXPECT_EQ(run.text(9, 9), QStringLiteral("5"));
     EXPECT_EQ(run.value(9, 8), QVariant(3.0));
@@ -250,7 +261,7 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
 
 // A list number that holds a comma or an apostrophe is reported as itself;
 // the heading shows it as the sheet always has, without apostrophes.
-TEST(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)
+TEST_P(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)
 {
     const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
 INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
@@ -258,7 +269,7 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
   (21, 'O''Brien', 1, 3, '2', 1, 1, 3.0);
 )sql"));
     KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
-                         {QStringLiteral("1,5"), QStringLiteral("O'Brien")});
+                         {QStringLiteral("1,5"), QStringLiteral("O'Brien")}, nullptr, GetParam());
     EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 1,5"));
     EXPECT_EQ(run.value(9, 8), QVariant(2.0));
     EXPECT_EQ(run.text(15, 1), QStringLiteral("Holz GmbH"));
@@ -266,6 +277,35 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
     EXPECT_EQ(run.value(22, 8), QVariant(3.0));
     EXPECT_EQ(run.statuses, (QStringList{"Erstelle 1,5", "Erstelle O'Brien"}));
 }
+
+// A failing batched statement is a database error like any other; its
+// message says how to read with the single statements instead.
+TEST(KontrolllisteWriterFailure, BatchedMessageNamesTheSwitchToTheExactStatements)
+{
+    QString schema = test::schemaSql();
+    schema.remove(QRegularExpression(QStringLiteral("CREATE TABLE waldort \\([^;]*\\);")));
+    const SqliteFixture fixture(schema +
+                                    kLists.section(QStringLiteral("INSERT INTO waldort"), 0, 0) +
+                                    QStringLiteral("INSERT INTO logs (id_log, liste, listenart, "
+                                                   "mandanten_id, los, dsart) VALUES "
+                                                   "(1, '101', 1, 1, '7', 1);"),
+                                false);
+    for (StatementSource source : {StatementSource::Exact, StatementSource::Batched}) {
+        try {
+            KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("101")},
+                                 nullptr, source);
+            ADD_FAILURE() << "no error without the location table";
+        } catch (const DatabaseError& error) {
+            const bool named = error.description().contains(QStringLiteral("Abfragen=einzeln")) &&
+                               error.description().contains(QStringLiteral("--statements exact"));
+            EXPECT_EQ(named, source == StatementSource::Batched) << error.what();
+            EXPECT_TRUE(error.description().contains(QStringLiteral("waldort"))) << error.what();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSources, KontrolllisteWriter,
+                         testing::Values(StatementSource::Exact, StatementSource::Batched));
 
 } // namespace
 } // namespace kl

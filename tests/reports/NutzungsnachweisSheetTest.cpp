@@ -44,7 +44,7 @@ TEST(NutzungsnachweisSheet, ClearingRemovesTheWholeOldBody)
     sheet.setValue(13, 1, "Waldort");
     sheet.setValue(14, 1, "alt");
     sheet.setValue(800, 2, 1.0);
-    sheet.setValue(950, 6, "=SUM(F14:F949)");
+    sheet.setFormula(950, 6, "=SUM(F14:F949)");
     sheet.setBorderLineStyle(CellRange{14, 1, 950, 6}, xl::xlEdgeLeft, xl::xlContinuous);
 
     nutzungsnachweis::clearBody(sheet);

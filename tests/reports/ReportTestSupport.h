@@ -21,24 +21,32 @@ inline QStringList reportSheetNames()
 }
 
 // One run of the "Kontrollliste" writer on a fixture, in a workbook of empty
-// sheets (or the given one), with the status texts it showed.
+// sheets (or the given one), with the status texts it showed; its statements
+// from the given source.
 struct KontrolllisteRun {
     std::unique_ptr<Database> database;
     std::unique_ptr<Workbook> workbook;
     QStringList statuses;
+    StatementSource statements;
 
     KontrolllisteRun(const SqliteFixture& fixture, const QString& listType,
-                     const QStringList& lists, std::unique_ptr<Workbook> into = nullptr)
+                     const QStringList& lists, std::unique_ptr<Workbook> into = nullptr,
+                     StatementSource source = StatementSource::Batched)
         : database(Database::open(fixture.connectionText())),
-          workbook(into ? std::move(into) : Workbook::createEmpty(reportSheetNames()))
+          workbook(into ? std::move(into) : Workbook::createEmpty(reportSheetNames())),
+          statements(source)
     {
         rerun(listType, lists);
     }
 
     void rerun(const QString& listType, const QStringList& lists)
     {
-        ReportContext context{*database, sheet(), listType, kRunDay,
-                              [this](const QString& text) { statuses << text; }};
+        ReportContext context{*database,
+                              sheet(),
+                              listType,
+                              kRunDay,
+                              [this](const QString& text) { statuses << text; },
+                              statements};
         Kontrollliste_Erstellen(context, lists);
     }
 

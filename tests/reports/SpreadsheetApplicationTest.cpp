@@ -1,15 +1,20 @@
 #include "reports/SpreadsheetApplication.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
+#include "reports/CalcProfile.h"
 #include "reports/ViewerLauncher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace kl {
 namespace {
@@ -34,6 +39,8 @@ public:
     struct Call {
         QString program;
         QStringList arguments;
+        QStringList environment;
+        EndHandler onEnd;
     };
     QStringList installed;
     std::vector<Call> tracked;
@@ -44,14 +51,15 @@ public:
     {
         return installed.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
     }
-    bool startTracked(const QString& program, const QStringList& arguments) override
+    bool startTracked(const QString& program, const QStringList& arguments,
+                      const QStringList& environment, EndHandler onEnd) override
     {
-        tracked.push_back({program, arguments});
+        tracked.push_back({program, arguments, environment, std::move(onEnd)});
         return true;
     }
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
-        detached.push_back({program, arguments});
+        detached.push_back({program, arguments, {}, {}});
         return true;
     }
     void stopTracked() override { ++stops; }
@@ -135,6 +143,109 @@ TEST_F(SpreadsheetApplicationTest, CalcOpensAPrivateCopyInAnInstanceOfItsOwn)
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(profile));
     EXPECT_EQ(app->workbooksCount(), 0);
+}
+
+// A socket file as LibreOffice leaves its pipe behind.
+bool makeSocketFile(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// Each start of Calc is watched to its end. A start that hands its report to
+// the running instance ends at once with success; a failure end, however
+// late, hands back the reports that instance held, and only when no Calc
+// runs any more do its files, temporary folder and pipe go.
+TEST_F(SpreadsheetApplicationTest, AReportStaysUntilCalcHasEndedNormally)
+{
+    auto app = application({QStringLiteral("soffice")});
+    std::vector<std::vector<QByteArray>> failures;
+    app->setViewerFailureHandler(
+        [&](const std::vector<QByteArray>& reports) { failures.push_back(reports); });
+    Workbook& workbook = app->addWorkbook(m_template);
+    QStringList files;
+    QList<QByteArray> written;
+    for (const char* text : {"erster", "zweiter", "dritter"}) {
+        workbook.activeSheet().setValue(1, 1, QString::fromUtf8(text));
+        ASSERT_TRUE(app->show());
+        files << m_launcher->tracked.back().arguments.at(5);
+        written << contents(files.back());
+    }
+    const FakeLauncher::Call& first = m_launcher->tracked.front();
+    const QString profile = QUrl(first.arguments.at(0).section(QLatin1Char('='), 1)).toLocalFile();
+
+    // LibreOffice's temporary folder lies in the program's private folder.
+    ASSERT_EQ(first.environment.size(), 1);
+    ASSERT_TRUE(first.environment.first().startsWith(QStringLiteral("TMPDIR=")));
+    const QString calcTemp = first.environment.first().section(QLatin1Char('='), 1);
+    EXPECT_EQ(QFileInfo(calcTemp).absolutePath(), QFileInfo(files.first()).absolutePath());
+    ASSERT_TRUE(QFileInfo(calcTemp).isDir());
+    QFile leftover(QDir(calcTemp).filePath(QStringLiteral("lu1234.tmp")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    const QString pipe = calcPipePaths(profile).first();
+    ASSERT_TRUE(makeSocketFile(pipe)) << pipe.toStdString();
+
+    m_launcher->tracked.at(1).onEnd(true);  // handed over
+    m_launcher->tracked.at(2).onEnd(false); // failed while the first runs
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures.back(), std::vector<QByteArray>{written.at(2)});
+    EXPECT_TRUE(QFileInfo::exists(files.at(0)));
+    EXPECT_TRUE(QFileInfo::exists(files.at(1)));
+    EXPECT_TRUE(QFileInfo::exists(pipe));
+
+    m_launcher->tracked.at(0).onEnd(false); // crashed, holding two reports
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures.back(), (std::vector<QByteArray>{written.at(0), written.at(1)}));
+    for (const QString& file : files)
+        EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(calcTemp));
+    EXPECT_FALSE(QFileInfo::exists(pipe));
+
+    // The next start gets a fresh temporary folder; a normal end loses nothing.
+    ASSERT_TRUE(app->show());
+    EXPECT_TRUE(QFileInfo(calcTemp).isDir());
+    const QString next = m_launcher->tracked.back().arguments.at(5);
+    m_launcher->tracked.back().onEnd(true);
+    EXPECT_EQ(failures.size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(next));
+    EXPECT_FALSE(QFileInfo::exists(calcTemp));
+}
+
+// Calc keeps a document window's state in its profile: the private profile
+// starts with Calc's window maximised.
+TEST_F(SpreadsheetApplicationTest, TheProfileOpensCalcMaximised)
+{
+    auto app = application({QStringLiteral("soffice")});
+    app->addWorkbook(m_template);
+    ASSERT_TRUE(app->show());
+    const QString profile =
+        QUrl(m_launcher->tracked.front().arguments.at(0).section(QLatin1Char('='), 1))
+            .toLocalFile();
+    const QString settings = calcProfileSettingsPath(profile);
+    EXPECT_EQ(settings, QDir(profile).filePath(QStringLiteral("user/registrymodifications.xcu")));
+    const QString text = QString::fromUtf8(contents(settings));
+    const QRegularExpression item(QStringLiteral(
+        R"(<item oor:path="/org\.openoffice\.Setup/Office/Factories/)"
+        R"(org\.openoffice\.Setup:Factory\['com\.sun\.star\.sheet\.SpreadsheetDocument'\]">)"
+        R"(<prop oor:name="ooSetupFactoryWindowAttributes" oor:op="fuse">)"
+        R"(<value>\d+,\d+,\d+,\d+;(\d+);[^<]*</value></prop></item>)"));
+    const QRegularExpressionMatch match = item.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    // The maximised flag of LibreOffice's window state.
+    EXPECT_TRUE(match.captured(1).toInt() & 4) << match.captured(1).toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml")));
+    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("</oor:items>")));
 }
 
 TEST_F(SpreadsheetApplicationTest, DesktopDefaultGetsACopyThatIsNeverCleaned)

@@ -30,32 +30,41 @@ TEST(dlgVorlagen, LayoutAndEntries)
     for (int i = 0; i < dialog.lbVorlagen->count(); ++i)
         shown << dialog.lbVorlagen->item(i)->text();
     EXPECT_EQ(shown, kNames);
+    // The first entry is the current and the selected one from the start.
+    EXPECT_EQ(dialog.lbVorlagen->currentRow(), 0);
+    ASSERT_EQ(dialog.lbVorlagen->selectedItems().size(), 1);
+    EXPECT_EQ(dialog.lbVorlagen->selectedItems().first()->text(), kNames.first());
+    // The frame draws its caption on its line, in the main window's style.
+    EXPECT_EQ(dialog.Frame1->style()->name().toLower(), QStringLiteral("windows"));
 }
 
 TEST(dlgVorlagen, OkEnterAndDoubleClickChoose)
 {
     struct Case {
         const char* how;
-        int selected; // -1: none
+        int selected; // -1: none; -2: as the dialog opens
         QString chosen;
     };
     const Case cases[] = {
-        {"ok", 1, "Kontrollliste.xltx"},
-        {"enter", 2, "kontrollliste.XLT"},
-        {"enter", -1, ""},
+        {"ok", 1, "Kontrollliste.xltx"},          {"enter", 2, "kontrollliste.XLT"},
+        {"enter", -2, "Kontrollliste.xlt"},       {"enter", -1, ""},
         {"double-click", 0, "Kontrollliste.xlt"},
     };
     for (const Case& c : cases) {
         kl::dlgVorlagen dialog(kNames);
         dialog.show();
         if (c.selected >= 0)
-            dialog.lbVorlagen->item(c.selected)->setSelected(true);
+            dialog.lbVorlagen->setCurrentRow(c.selected);
+        else if (c.selected == -1)
+            dialog.lbVorlagen->clearSelection();
         const std::string how = c.how;
         if (how == "ok") {
             dialog.OKButton->click();
         } else if (how == "enter") {
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
-            QApplication::sendEvent(dialog.lbVorlagen, &enter);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                                : dialog.lbVorlagen,
+                                    &enter);
         } else {
             Q_EMIT dialog.lbVorlagen->itemDoubleClicked(dialog.lbVorlagen->item(c.selected));
         }

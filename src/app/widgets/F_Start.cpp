@@ -37,6 +37,7 @@ namespace kl {
 namespace {
 
 const QString kError = QStringLiteral("Error");
+constexpr int kListColumns = 3;
 
 QString windowTitleText()
 {
@@ -49,8 +50,10 @@ QString windowTitleText()
 } // namespace
 
 F_Start::F_Start(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    // A fixed dialog-like window: close only, neither minimise nor maximise.
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
       m_lister(std::make_unique<TemplateLister>())
 {
     setObjectName(QStringLiteral("F_Start"));
@@ -143,9 +146,21 @@ bool F_Start::load(const QStringList& arguments, SingleInstance* singleInstance)
     StartExcel();
     if (m_closing)
         return false;
+    m_startingUp = true;
     FillListenart();
     InitListView();
+    m_startingUp = false;
     return true;
+}
+
+void F_Start::showQueryError(const DatabaseError& error)
+{
+    // The start-up runs several queries on the same database; one failure
+    // is shown once, not once per query.
+    if (m_startingUp && m_startupQueryFailed)
+        return;
+    m_startupQueryFailed = m_startingUp;
+    m_messages->showMessage(error.description(), Icon::Critical);
 }
 
 void F_Start::closeWindow()
@@ -209,7 +224,7 @@ void F_Start::FillListenart()
     try {
         texts = queryListTypes(*m_conDatabase);
     } catch (const DatabaseError& error) {
-        m_messages->showMessage(error.description(), Icon::Critical);
+        showQueryError(error);
     }
     lblListenart->setVisible(!texts.isEmpty());
     cmbListenart->setVisible(!texts.isEmpty());
@@ -225,12 +240,17 @@ void F_Start::cmbListenart_Click()
 
 void F_Start::InitListView()
 {
-    ListView1->setColumnCount(3);
+    // A fourth column without a heading fills the row to the view's edge, so
+    // that a selected row is highlighted across the whole width.
+    ListView1->setColumnCount(kListColumns + 1);
     ListView1->setHeaderLabels(
-        {QStringLiteral("HAB"), QStringLiteral("Datum"), QStringLiteral("Mandant")});
+        {QStringLiteral("HAB"), QStringLiteral("Datum"), QStringLiteral("Mandant"), QString()});
+    ListView1->header()->setSectionResizeMode(kListColumns, QHeaderView::Stretch);
+    // The filler may shrink to nothing rather than push a scroll bar out.
+    ListView1->header()->setMinimumSectionSize(1);
     ListView1->setHeaderHidden(false);
     const int widths[] = {120, 67, 233};
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < kListColumns; ++column) {
         ListView1->setColumnWidth(column, widths[column]);
         ListView1->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -259,7 +279,7 @@ void F_Start::FillListView()
         rows = queryLists(*m_conDatabase, input);
     } catch (const DatabaseError& error) {
         ListView1->clear();
-        m_messages->showMessage(error.description(), Icon::Critical);
+        showQueryError(error);
         return;
     }
     ListView1->clear();
@@ -273,6 +293,11 @@ void F_Start::FillListView()
 
 void F_Start::ListView1_ColumnClick(int column)
 {
+    if (column >= kListColumns) {
+        // The filler sorts nothing; the header's indicator stays.
+        ListView1->header()->setSortIndicator(m_sortKey, m_sortOrder);
+        return;
+    }
     // The header may have flipped its indicator on the click already; the
     // order is decided here from the order before the click.
     m_sortKey = column;

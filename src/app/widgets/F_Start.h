@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +26,7 @@ class QTreeWidget;
 namespace kl {
 
 class Database;
+class DatabaseError;
 class SingleInstance;
 class SpreadsheetApplication;
 class TemplateLister;
@@ -120,10 +122,13 @@ private:
     void setTabOrderChain();
     void centreOnScreen();
     void closeWindow();
+    void showQueryError(const DatabaseError& error);
     bool dateKeyPress(QLineEdit* box, QKeyEvent* event);
     void dateBoxLostFocus(QLineEdit* box);
     void focusBackTo(QLineEdit* box);
     std::optional<QString> chooseTemplate(const QStringList& names);
+    QString askSavePath();
+    void offerLostReports(const std::vector<QByteArray>& reports);
 
     std::unique_ptr<QStyle> m_frameStyle;
     MessageSink* m_messages = this;
@@ -143,6 +148,8 @@ private:
     bool m_secondInstance = false;
     bool m_closing = false;
     bool m_restoringFocus = false;
+    bool m_startingUp = false;
+    bool m_startupQueryFailed = false;
 };
 
 } // namespace kl

@@ -14,6 +14,9 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTreeWidget>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace kl {
 
@@ -59,6 +62,28 @@ void narrowWhereCut(QWidget* widget, int needed)
     QFont font = widget->font();
     font.setStretch(QFont::Condensed);
     widget->setFont(font);
+}
+
+// The bold captions share one type, narrowed as far as the widest needs so
+// that each stays within its size and clear of the box beside it.
+void fitBoldCaptions(const std::vector<std::pair<QLabel*, int>>& captionsAndRoom)
+{
+    QFont font = boldFont(8.25);
+    const auto fits = [&captionsAndRoom](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        return std::all_of(captionsAndRoom.begin(), captionsAndRoom.end(), [&](const auto& entry) {
+            const QString& text = entry.first->text();
+            // As the label measures itself.
+            const int width =
+                std::max(metrics.horizontalAdvance(text),
+                         metrics.boundingRect(QRect(0, 0, 1000, 100), Qt::AlignLeft, text).width());
+            return width <= entry.second;
+        });
+    };
+    for (int stretch = 100; stretch > QFont::UltraCondensed && !fits(font); --stretch)
+        font.setStretch(stretch - 1);
+    for (const auto& entry : captionsAndRoom)
+        entry.first->setFont(font);
 }
 
 void narrowCutCaptions(QWidget* window)
@@ -163,6 +188,11 @@ void F_Start::createControls()
         Frame2->setStyle(m_frameStyle.get());
     }
     narrowCutCaptions(this);
+    // A gap of a few pixels between a caption and the box it names.
+    constexpr int kGap = 4;
+    fitBoldCaptions({{Label1, Label1->width()},
+                     {lblAffvon, txtVon->x() - lblAffvon->x() - kGap},
+                     {lblListenart, lblListenart->width()}});
     // A list date must fit its column of 67 pixels.
     narrowWhereCut(ListView1,
                    ListView1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 475 -

@@ -1,9 +1,11 @@
 #include "app/widgets/F_Start.h"
 
 #include "app/IniFile.h"
+#include "outside/database/ConnectionText.h"
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 #include "outside/workbook/ExcelConstants.h"
+#include "outside/workbook/LegacyTemplateConverter.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "reports/ReportRun.h"
@@ -19,6 +21,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QSaveFile>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace kl {
@@ -46,12 +50,45 @@ std::optional<QString> F_Start::chooseTemplate(const QStringList& names)
     return dialog.chosen();
 }
 
+QString F_Start::askSavePath()
+{
+    if (m_savePathAsker)
+        return m_savePathAsker();
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Arbeitsmappe speichern"),
+                                        QDir::home().filePath(QStringLiteral("Kontrollliste.xlsx")),
+                                        QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+}
+
+void F_Start::offerLostReports(const std::vector<QByteArray>& reports)
+{
+    if (m_closing)
+        return;
+    m_messages->showMessage(QStringLiteral("Excel konnte nicht gestartet werden."));
+    for (const QByteArray& report : reports) {
+        const QString path = askSavePath();
+        if (path.isEmpty())
+            continue;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(report) != report.size() ||
+            !file.commit())
+            m_messages->showMessage(
+                QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert werden.")
+                    .arg(path),
+                Icon::Critical);
+    }
+}
+
 void F_Start::StartExcel()
 {
     m_xlApp = m_spreadsheetFactory();
+    m_xlApp->setViewerFailureHandler([this](const std::vector<QByteArray>& reports) {
+        // Not from within the spreadsheet stand-in, which the save dialog's
+        // own events might end.
+        QTimer::singleShot(0, this, [this, reports] { offerLostReports(reports); });
+    });
 
     const QString directory =
-        GetIniValue(QStringLiteral("PathTemplates"), m_settings.strIniPath, *m_messages);
+        readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.strIniPath, *m_messages);
     if (directory == QStringLiteral("Error")) {
         closeWindow();
         return;
@@ -78,12 +115,24 @@ void F_Start::StartExcel()
     m_xlApp->windowState = xl::xlNormal;
     if (templatePath.isEmpty())
         templatePath = QDir(m_lister->path()).filePath(strVorlage);
+    // Converting a legacy template takes seconds.
+    const bool converting = isLegacyWorkbook(templatePath);
+    const QString status = LbStatus->text();
+    std::optional<WaitCursor> hourglass;
+    if (converting) {
+        hourglass.emplace();
+        LbStatus->setText(QStringLiteral("Vorlage wird umgewandelt ..."));
+        LbStatus->repaint();
+    }
     try {
         m_xlApp->addWorkbook(templatePath);
     } catch (const WorkbookError&) {
         // Passed over: the application stays open without a new workbook,
         // and the next OK tries again.
     }
+    hourglass.reset();
+    if (converting)
+        LbStatus->setText(status);
 }
 
 void F_Start::B_OK_Click()
@@ -118,6 +167,7 @@ void F_Start::ExcelDocument_Aktualisieren()
     selection.kontrollliste = chkKontrollliste->isChecked();
     selection.nutzungsnachweisWO = chkNutzungsnachweisWO->isChecked();
     selection.nutzungsnachweisNA = chkNutzungsnachweisNA->isChecked();
+    selection.statements = m_settings.statements;
     const bool anyReport =
         selection.kontrollliste || selection.nutzungsnachweisWO || selection.nutzungsnachweisNA;
 
@@ -133,15 +183,20 @@ void F_Start::ExcelDocument_Aktualisieren()
         LbStatus->setText(text);
         LbStatus->repaint();
     };
+    // A warning stays on the status line after "Fertig!".
+    QString warning;
+    const auto warn = [&warning](const QString& text) { warning = text; };
     try {
         WaitCursor hourglass;
         if (workbook) {
-            runReports(*m_conDatabase, *workbook, selection, Clock::today(), status);
+            runReports(*m_conDatabase, *workbook, selection, Clock::today(), status, warn);
         } else {
             // Nothing ticked and no workbook: the run still reports as usual.
             auto scratch = Workbook::createEmpty({QStringLiteral("Kontrollliste")});
-            runReports(*m_conDatabase, *scratch, selection, Clock::today(), status);
+            runReports(*m_conDatabase, *scratch, selection, Clock::today(), status, warn);
         }
+        if (!warning.isEmpty())
+            LbStatus->setText(QStringLiteral("Fertig! ") + warning);
     } catch (const ReportError& error) {
         LbStatus->setText(error.statusText());
         m_messages->showMessage(error.message(), Icon::Critical);
@@ -152,15 +207,14 @@ void F_Start::ExcelDocument_Aktualisieren()
     if (!workbook || m_xlApp->show())
         return;
     m_messages->showMessage(QStringLiteral("Excel konnte nicht gestartet werden."));
-    const QString path = m_savePathAsker
-                             ? m_savePathAsker()
-                             : QFileDialog::getSaveFileName(
-                                   this, QStringLiteral("Arbeitsmappe speichern"),
-                                   QDir::home().filePath(QStringLiteral("Kontrollliste.xlsx")),
-                                   QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
+    const QString path = askSavePath();
     if (path.isEmpty())
         return;
     try {
+        // The window's database is open, so its text parses.
+        const ConnectionText connection = ConnectionText::parse(m_settings.connectionText);
+        if (connection.kind() == ConnectionText::Kind::Sqlite)
+            workbook->protectFile(connection.sqliteFile());
         workbook->save(path);
     } catch (const WorkbookError& error) {
         m_messages->showMessage(error.message(), Icon::Critical);

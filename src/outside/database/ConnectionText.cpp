@@ -18,6 +18,7 @@ const QString kMask = QStringLiteral("***");
 struct Pair {
     QString key; // lower case, inner blanks collapsed
     QString value;
+    qsizetype equalsAt = -1;
     qsizetype rawStart = 0;
     qsizetype rawEnd = 0;
 };
@@ -47,6 +48,7 @@ std::vector<Pair> splitPairs(const QString& text)
             ++pos;
             continue;
         }
+        pair.equalsAt = pos;
         ++pos; // '='
         while (pos < n && text[pos].isSpace())
             ++pos;
@@ -93,13 +95,46 @@ bool isSecretKey(const QString& key)
            key.contains(u"token");
 }
 
+// Where the value of the first secret key starts that is no parsed pair of
+// its own (one swallowed by an unclosed quote or brace, or standing inside
+// another value); -1 when there is none.
+qsizetype firstStraySecret(const QString& text, const std::vector<Pair>& pairs)
+{
+    qsizetype keyStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u';' || c == u'{' || c == u'}' || c == u'"' || c == u'\'') {
+            keyStart = i + 1;
+        } else if (c == u'=') {
+            if (isSecretKey(normalKey(text.mid(keyStart, i - keyStart)))) {
+                const bool parsed = std::any_of(pairs.begin(), pairs.end(), [i](const Pair& p) {
+                    return p.equalsAt == i && isSecretKey(p.key);
+                });
+                if (!parsed)
+                    return i + 1;
+            }
+            keyStart = i + 1;
+        }
+    }
+    return -1;
+}
+
+// Where a value ends is not known for a secret key that is no parsed pair:
+// the text is masked from its value to the end, and nothing after it shows.
 QString maskPairs(const QString& text, const std::vector<Pair>& pairs)
 {
-    QString masked = text;
+    qsizetype cut = firstStraySecret(text, pairs);
+    // A secret value that the cut would halve is hidden whole.
+    for (const Pair& pair : pairs)
+        if (cut >= 0 && isSecretKey(pair.key) && pair.rawStart < cut && pair.rawEnd > cut)
+            cut = pair.rawStart;
+    QString masked = cut >= 0 ? text.left(cut) : text;
     for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
-        if (isSecretKey(it->key) && it->rawEnd > it->rawStart)
+        if (isSecretKey(it->key) && it->rawEnd > it->rawStart && (cut < 0 || it->rawEnd <= cut))
             masked.replace(it->rawStart, it->rawEnd - it->rawStart, kMask);
     }
+    if (cut >= 0)
+        masked += kMask;
     return masked;
 }
 
@@ -180,6 +215,13 @@ QString freeTdsText(const std::vector<Pair>& pairs)
         if (const auto password = valueOf(pairs, {u"password", u"pwd"}))
             parts << QStringLiteral("PWD=") + odbcValue(*password);
     }
+    // Asked-for encryption must hold: without it the password would cross the
+    // network in the clear. Otherwise FreeTDS's own default stands.
+    const std::initializer_list<const char16_t*> required = {u"true", u"yes", u"mandatory",
+                                                             u"strict"};
+    if (isTrue(valueOf(pairs, {u"use encryption for data"}), required) ||
+        isTrue(valueOf(pairs, {u"encrypt"}), required))
+        parts << QStringLiteral("Encryption=require");
     return parts.join(u';') + u';';
 }
 
@@ -209,6 +251,8 @@ ConnectionText ConnectionText::parse(const QString& text)
     for (const Pair& pair : pairs) {
         if (isSecretKey(pair.key) && !pair.value.isEmpty())
             result.m_secrets << pair.value;
+        else if (!pair.value.isEmpty())
+            result.m_shownValues << pair.value;
     }
 
     if (text.trimmed().isEmpty())
@@ -252,8 +296,27 @@ ConnectionText ConnectionText::parse(const QString& text)
 QString ConnectionText::scrub(const QString& message) const
 {
     QString clean = message;
-    for (const QString& secret : m_secrets)
-        clean.replace(secret, kMask);
+    for (const QString& secret : m_secrets) {
+        // A secret that is also a shown value (a password equal to the user
+        // id) would be told by its mask; it is no secret of the message.
+        if (m_shownValues.contains(secret, Qt::CaseInsensitive))
+            continue;
+        // Whole words only: a short password must not garble the message.
+        const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+        qsizetype from = 0;
+        while ((from = clean.indexOf(secret, from)) >= 0) {
+            const qsizetype end = from + secret.size();
+            const bool bounded =
+                (from == 0 || !isWordChar(clean[from - 1]) || !isWordChar(secret.front())) &&
+                (end == clean.size() || !isWordChar(clean[end]) || !isWordChar(secret.back()));
+            if (bounded) {
+                clean.replace(from, secret.size(), kMask);
+                from += kMask.size();
+            } else {
+                from = end;
+            }
+        }
+    }
     return clean;
 }
 

@@ -29,7 +29,9 @@ public:
     // The original text with every secret value replaced by "***".
     QString masked() const { return m_masked; }
     // A message (say, a driver's) with every secret value of this text
-    // replaced by "***", in case the driver echoes one.
+    // replaced by "***" where it stands as a whole word, in case the driver
+    // echoes one. A secret that equals a shown value (the user id) is left:
+    // its mask would tell it.
     QString scrub(const QString& message) const;
 
 private:
@@ -38,11 +40,14 @@ private:
     QString m_odbcText;
     QString m_masked;
     QStringList m_secrets;
+    QStringList m_shownValues;
     int m_loginTimeoutSeconds = 0;
 };
 
 // The text with the values of secret keys (Password, PWD, and keys naming a
-// secret or token) replaced by "***"; also for texts that do not parse.
+// secret or token) replaced by "***". A secret key that is no pair of its own
+// (swallowed by an unclosed quote or brace, or inside another value) masks
+// the text from its value to the end.
 QString maskConnectionText(const QString& text);
 
 // A value written for an ODBC connection text: braced when it holds ";",

@@ -83,6 +83,7 @@ struct Database::Impl {
     // query is free again as soon as execute() returns.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     bool isOpen = false;
+    bool inReadTransaction = false;
     long long executedStatements = 0;
 
     DatabaseError openError(const QString& description) const
@@ -97,9 +98,11 @@ struct Database::Impl {
     }
     DatabaseError queryError(const QSqlError& error) const
     {
-        return DatabaseError(errorNumber(error),
-                             connection.scrub(QStringLiteral("Datenbankabfrage fehlgeschlagen: ") +
-                                              errorText(error)));
+        return queryError(QStringLiteral("Datenbankabfrage fehlgeschlagen: "), error);
+    }
+    DatabaseError queryError(const QString& what, const QSqlError& error) const
+    {
+        return DatabaseError(errorNumber(error), connection.scrub(what + errorText(error)));
     }
 
     void openSqlite();
@@ -267,10 +270,59 @@ RowSet Database::execute(const SqlStatement& statement)
     return m_impl->fetch(query);
 }
 
+void Database::beginReadTransaction()
+{
+    if (!m_impl->isOpen)
+        throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
+    if (m_impl->inReadTransaction)
+        throw DatabaseError(QStringLiteral("Es läuft schon eine Lesetransaktion."));
+    QSqlDatabase db = QSqlDatabase::database(m_impl->connectionName, false);
+    if (!db.transaction())
+        throw m_impl->queryError(QStringLiteral("Die Lesetransaktion kann nicht beginnen: "),
+                                 db.lastError());
+    m_impl->inReadTransaction = true;
+    if (m_impl->dialect != SqlDialect::Sqlite)
+        return;
+    // SQLite takes its snapshot at the first read, not at "begin": read now,
+    // so that the run sees the file as it was when the run began.
+    QSqlQuery pin(db);
+    if (!pin.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        const QSqlError error = pin.lastError();
+        pin.finish();
+        endReadTransaction();
+        throw m_impl->queryError(QStringLiteral("Die Lesetransaktion kann nicht beginnen: "),
+                                 error);
+    }
+    pin.finish();
+}
+
+void Database::endReadTransaction()
+{
+    if (!m_impl->isOpen || !m_impl->inReadTransaction)
+        return;
+    m_impl->inReadTransaction = false;
+    QSqlDatabase db = QSqlDatabase::database(m_impl->connectionName, false);
+    if (!db.rollback())
+        throw m_impl->queryError(QStringLiteral("Die Lesetransaktion kann nicht enden: "),
+                                 db.lastError());
+}
+
+bool Database::inReadTransaction() const
+{
+    return m_impl->inReadTransaction;
+}
+
 void Database::close()
 {
     if (!m_impl || !m_impl->isOpen)
         return;
+    if (m_impl->inReadTransaction) {
+        // Closing ends the transaction anyway; its failure changes nothing.
+        try {
+            endReadTransaction();
+        } catch (const DatabaseError&) {
+        }
+    }
     m_impl->isOpen = false;
     // Every query must be gone before the connection is removed.
     m_impl->statements.clear();

@@ -36,6 +36,19 @@ public:
     // included; for tests and the benchmark.
     long long executedStatements() const;
 
+    // One read transaction around several statements, so that they all read
+    // one state of the database. On SQLite the state is taken at the begin
+    // and kept until the end, even while another program writes to the file
+    // (that program then waits, or in WAL mode writes beside it). On SQL
+    // Server the statements share one transaction at the connection's
+    // isolation level; at the default, read committed, each statement still
+    // sees what was committed when it began. The end rolls back: the
+    // transaction changes nothing.
+    // Beginning twice is an error; ending without a begin does nothing.
+    void beginReadTransaction();
+    void endReadTransaction();
+    bool inReadTransaction() const;
+
     // Closes the connection; a failure here is ignored.
     void close();
 

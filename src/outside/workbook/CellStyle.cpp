@@ -1,5 +1,10 @@
 #include "outside/workbook/CellStyle.h"
 
+#include <QHashFunctions>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
 namespace kl {
 
 BorderLine BorderSide::line() const
@@ -62,20 +67,39 @@ const BorderSide& CellStyle::side(int edgeIndex) const
 
 namespace {
 
-QString sideKey(const BorderSide& s)
+// Sizes as the file's de-duplication always compared them: printed with six
+// digits. Whole sizes print as themselves, the usual case.
+uint64_t comparableSize(double size)
 {
-    return s.style + u',' + QString::number(s.colorIndex) + u',' + s.colorXml;
+    const double shown = size > 0 && size < 1e6 && size == std::trunc(size)
+                             ? size
+                             : QString::number(size).toDouble();
+    return std::bit_cast<uint64_t>(shown);
+}
+
+bool sameSide(const BorderSide& a, const BorderSide& b)
+{
+    return a.style == b.style && a.colorIndex == b.colorIndex && a.colorXml == b.colorXml;
 }
 
 } // namespace
 
-QString CellStyle::key() const
+bool CellStyle::sameAs(const CellStyle& o) const
 {
-    const QChar sep(0x1f);
-    return numberFormat + sep + font.name + sep + QString::number(font.size) + sep +
-           (font.bold ? u'b' : u'-') + sep + font.extraXml + sep + fillXml + sep + sideKey(left) +
-           sep + sideKey(right) + sep + sideKey(top) + sep + sideKey(bottom) + sep + diagonalXml +
-           sep + alignmentAttrs + sep + (wrap ? u'w' : u'-') + sep + protectionXml;
+    return numberFormat == o.numberFormat && font.name == o.font.name &&
+           comparableSize(font.size) == comparableSize(o.font.size) && font.bold == o.font.bold &&
+           font.extraXml == o.font.extraXml && fillXml == o.fillXml && sameSide(left, o.left) &&
+           sameSide(right, o.right) && sameSide(top, o.top) && sameSide(bottom, o.bottom) &&
+           diagonalXml == o.diagonalXml && alignmentAttrs == o.alignmentAttrs && wrap == o.wrap &&
+           protectionXml == o.protectionXml;
+}
+
+size_t CellStyle::hash() const
+{
+    const auto side = [](const BorderSide& s) { return qHashMulti(0, s.style, s.colorIndex); };
+    return qHashMulti(0, numberFormat, font.name, comparableSize(font.size), font.bold,
+                      font.extraXml, fillXml, side(left), side(right), side(top), side(bottom),
+                      diagonalXml, alignmentAttrs, wrap, protectionXml);
 }
 
 StyleTable::StyleTable(const CellStyle& defaultStyle)
@@ -85,25 +109,79 @@ StyleTable::StyleTable(const CellStyle& defaultStyle)
 
 uint32_t StyleTable::intern(const CellStyle& style)
 {
-    const QString key = style.key();
-    const auto it = m_index.constFind(key);
-    if (it != m_index.constEnd())
-        return it.value();
+    const size_t hash = style.hash();
+    const auto [first, last] = m_index.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+        if (m_styles[it->second].sameAs(style))
+            return it->second;
     m_styles.push_back(style);
+    addLines(style);
     const auto index = static_cast<uint32_t>(m_styles.size() - 1);
-    m_index.insert(key, index);
+    m_index.emplace(hash, index);
     return index;
+}
+
+void StyleTable::addLines(const CellStyle& style)
+{
+    m_lines.push_back(
+        {style.left.line(), style.top.line(), style.bottom.line(), style.right.line()});
+}
+
+size_t StyleTable::LineChangeHash::operator()(const LineChange& c) const
+{
+    return qHashMulti(0, c.style, c.edge, c.line.lineStyle, c.line.weight, c.line.colorIndex);
+}
+
+uint32_t StyleTable::withLine(uint32_t index, int edgeIndex, const BorderLine& line)
+{
+    const LineChange change{index, edgeIndex, line};
+    const auto known = m_lineChanges.find(change);
+    if (known != m_lineChanges.end())
+        return known->second;
+    BorderSide side = m_styles[index].side(edgeIndex);
+    side.setLine(line);
+    const uint32_t result =
+        side == m_styles[index].side(edgeIndex) ? index : withSide(index, edgeIndex, side);
+    m_lineChanges.emplace(change, result);
+    return result;
+}
+
+size_t StyleTable::SideChangeHash::operator()(const SideChange& c) const
+{
+    return qHashMulti(0, c.style, c.edge, c.side.style, c.side.colorIndex, c.side.colorXml);
+}
+
+uint32_t StyleTable::withSide(uint32_t index, int edgeIndex, const BorderSide& side)
+{
+    SideChange change{index, edgeIndex, side};
+    const auto known = m_sideChanges.find(change);
+    if (known != m_sideChanges.end())
+        return known->second;
+    CellStyle style = m_styles[index];
+    style.side(edgeIndex) = side;
+    const uint32_t result = intern(style);
+    m_sideChanges.emplace(std::move(change), result);
+    return result;
 }
 
 void StyleTable::assign(const std::vector<CellStyle>& styles)
 {
     m_styles = styles.empty() ? std::vector<CellStyle>{CellStyle{}} : styles;
     m_index.clear();
+    m_sideChanges.clear();
+    m_lineChanges.clear();
+    m_lines.clear();
+    for (const CellStyle& style : m_styles)
+        addLines(style);
     // Duplicates in a template keep their own index; the first one is found.
     for (uint32_t i = 0; i < m_styles.size(); ++i) {
-        const QString key = m_styles[i].key();
-        if (!m_index.contains(key))
-            m_index.insert(key, i);
+        const size_t hash = m_styles[i].hash();
+        const auto [first, last] = m_index.equal_range(hash);
+        const bool known = std::any_of(first, last, [&](const auto& entry) {
+            return m_styles[entry.second].sameAs(m_styles[i]);
+        });
+        if (!known)
+            m_index.emplace(hash, i);
     }
 }
 

@@ -2,9 +2,10 @@
 
 #include "outside/workbook/Worksheet.h"
 
-#include <QHash>
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kl {
@@ -47,8 +48,10 @@ struct CellStyle {
 
     BorderSide& side(int edgeIndex);
     const BorderSide& side(int edgeIndex) const;
-    // A text that equals for equal styles; the key of the de-duplication.
-    QString key() const;
+    // The de-duplication's test: equal but for font sizes that print alike
+    // with six digits, which the file does not tell apart.
+    bool sameAs(const CellStyle& other) const;
+    size_t hash() const; // equal for styles that are sameAs each other
     bool operator==(const CellStyle&) const = default;
 };
 
@@ -59,14 +62,48 @@ public:
 
     const CellStyle& at(uint32_t index) const { return m_styles[index]; }
     uint32_t intern(const CellStyle& style);
+    // The style `index` becomes with one border side replaced: interned once
+    // and remembered, as reports draw the same lines on many cells.
+    uint32_t withSide(uint32_t index, int edgeIndex, const BorderSide& side);
+    // The same for a side given `line` as BorderSide::setLine does; `index`
+    // itself when that changes nothing.
+    uint32_t withLine(uint32_t index, int edgeIndex, const BorderLine& line);
+    // side(edgeIndex).line() of a style (edges 7 to 10), worked out once.
+    const BorderLine& lineAt(uint32_t index, int edgeIndex) const
+    {
+        return m_lines[index][static_cast<size_t>(edgeIndex - xl::xlEdgeLeft)];
+    }
     // Replaces the whole table, the first style becoming the default; for
     // reading a template whose cells refer to its xf indexes.
     void assign(const std::vector<CellStyle>& styles);
     size_t size() const { return m_styles.size(); }
 
 private:
+    struct SideChange {
+        uint32_t style;
+        int edge;
+        BorderSide side;
+        bool operator==(const SideChange&) const = default;
+    };
+    struct SideChangeHash {
+        size_t operator()(const SideChange& c) const;
+    };
+    struct LineChange {
+        uint32_t style;
+        int edge;
+        BorderLine line;
+        bool operator==(const LineChange&) const = default;
+    };
+    struct LineChangeHash {
+        size_t operator()(const LineChange& c) const;
+    };
+    void addLines(const CellStyle& style);
+
     std::vector<CellStyle> m_styles;
-    QHash<QString, uint32_t> m_index;
+    std::unordered_multimap<size_t, uint32_t> m_index; // hash -> index
+    std::unordered_map<SideChange, uint32_t, SideChangeHash> m_sideChanges;
+    std::unordered_map<LineChange, uint32_t, LineChangeHash> m_lineChanges;
+    std::vector<std::array<BorderLine, 4>> m_lines; // per style: left, top, bottom, right
 };
 
 } // namespace kl

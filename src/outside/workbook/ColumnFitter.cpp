@@ -98,13 +98,23 @@ bool formulaValue(const Worksheet::Data& d, const QString& formula, double& valu
 void fitColumns(Worksheet::Data& d)
 {
     std::map<int, double> widest;
-    QHash<QString, double> measured; // per font and text, for repeated texts
+    QHash<QString, double> measured;                // per font and text, for repeated texts
+    std::vector<QString> fontKeys(d.styles.size()); // per style: its font's part of the key
+    // The merged column spans of each row, so that a cell's test does not go
+    // through all merges of the sheet.
+    std::map<int, std::vector<std::pair<int, int>>> mergedSpans;
+    for (const CellRange& m : d.merges)
+        for (auto it = d.rows.lower_bound(m.firstRow); it != d.rows.end() && it->first <= m.lastRow;
+             ++it)
+            mergedSpans[it->first].emplace_back(m.firstColumn, m.lastColumn);
     for (const auto& [r, row] : d.rows) {
+        const auto spans = mergedSpans.find(r);
         for (const Cell& cell : row.cells) {
-            const int rowNumber = r;
             const bool merged =
-                std::any_of(d.merges.begin(), d.merges.end(),
-                            [&](const CellRange& m) { return m.contains(rowNumber, cell.column); });
+                spans != mergedSpans.end() &&
+                std::any_of(spans->second.begin(), spans->second.end(), [&](const auto& span) {
+                    return cell.column >= span.first && cell.column <= span.second;
+                });
             if (merged)
                 continue;
             const CellStyle& style = d.styles.at(cell.style);
@@ -129,14 +139,23 @@ void fitColumns(Worksheet::Data& d)
                 break;
             }
             }
+            QString& prefix = fontKeys[cell.style];
+            if (prefix.isNull())
+                prefix = style.font.name + QString::number(style.font.size) +
+                         (style.font.bold ? u'b' : u'r');
             double pixels = 0;
-            for (const QString& line : shown.split(u'\n')) {
-                const QString key = style.font.name + QString::number(style.font.size) +
-                                    (style.font.bold ? u'b' : u'r') + line;
+            const auto measure = [&](const QString& line) {
+                const QString key = prefix + line;
                 auto it = measured.constFind(key);
                 if (it == measured.constEnd())
                     it = measured.insert(key, textWidthPixels(line, style.font));
                 pixels = std::max(pixels, it.value());
+            };
+            if (shown.contains(u'\n')) {
+                for (const QString& line : shown.split(u'\n'))
+                    measure(line);
+            } else {
+                measure(shown);
             }
             if (pixels > 0) {
                 double& w = widest[cell.column];

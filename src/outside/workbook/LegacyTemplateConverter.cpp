@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+#include <unistd.h>
 
 namespace kl {
 
@@ -21,7 +22,8 @@ bool isLegacyWorkbook(const QString& path)
 }
 
 ConvertedTemplate::ConvertedTemplate(std::unique_ptr<QTemporaryDir> folder, QString path)
-    : m_folder(std::move(folder)), m_path(std::move(path))
+    : m_folder(std::move(folder)), m_cleanup(PendingCleanup::path(m_folder->path())),
+      m_path(std::move(path))
 {
 }
 
@@ -42,6 +44,7 @@ ConvertedTemplate convertLegacyTemplate(const QString& path)
         throw WorkbookError(
             QStringLiteral("Für die Umwandlung der Vorlage „%1“ fehlt ein temporärer Ordner.")
                 .arg(fileName));
+    const PendingCleanup folderCleanup = PendingCleanup::path(folder->path());
     const QString profile =
         QUrl::fromLocalFile(folder->filePath(QStringLiteral("profile"))).toString();
     const QString outDir = folder->filePath(QStringLiteral("out"));
@@ -52,10 +55,17 @@ ConvertedTemplate convertLegacyTemplate(const QString& path)
                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                           QStringLiteral("xlsx"), QStringLiteral("--outdir"), outDir,
                           QFileInfo(path).absoluteFilePath()});
+    // A group of its own, so that an ended program can end LibreOffice's
+    // helper processes with it.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
+    PendingCleanup processCleanup;
+    if (process.waitForStarted())
+        processCleanup = PendingCleanup::processGroup(process.processId());
     const bool finished = process.waitForFinished(180000);
     if (!finished)
         process.kill();
+    processCleanup.release();
     const QString converted =
         QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
     // LibreOffice's exit code says little; only the output file counts.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outside/workbook/PendingCleanup.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -19,6 +21,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
+    PendingCleanup m_cleanup; // the folder, when the program is ended meanwhile
     QString m_path;
 };
 

@@ -5,6 +5,7 @@
 #include "outside/workbook/WorkbookError.h"
 #include "outside/workbook/WorksheetData.h"
 #include "outside/workbook/XmlScanner.h"
+#include "outside/workbook/XmlWellFormed.h"
 #include "outside/workbook/ZipArchive.h"
 
 #include <QDir>
@@ -71,8 +72,22 @@ private:
     {
         if (!m_zip.contains(name))
             fail();
-        return QString::fromUtf8(m_zip.read(name));
+        const QByteArray content = m_zip.read(name);
+        checkWellFormed(name, content);
+        return QString::fromUtf8(content);
     }
+    // Qt's reader is more lenient than the spreadsheet: a fault it lets
+    // through would reach the written file, in a kept part or a kept piece.
+    void checkWellFormed(const QString& name, const QByteArray& content) const
+    {
+        const QString fault = xmlWellFormednessFault(content);
+        if (!fault.isEmpty())
+            throw WorkbookError(
+                m_message + u' ' +
+                QStringLiteral("Der Teil „%1“ ist kein wohlgeformtes XML: %2.").arg(name, fault));
+    }
+    QString contentTypeOf(const QString& name) const;
+    void keepParts(const QSet<QString>& regenerated);
     void readContentTypes();
     std::vector<SheetEntry> readWorkbookPart(const QString& xml);
 
@@ -244,13 +259,56 @@ void PackageReader::read()
         m_workbook.active = std::clamp(match.captured(1).toInt(), 0,
                                        static_cast<int>(m_workbook.sheets.size()) - 1);
 
-    for (const QString& name : m_zip.names()) {
-        if (name.endsWith(u'/') || regenerated.contains(name))
-            continue;
-        m_workbook.keptParts[name] = m_zip.read(name);
-    }
+    keepParts(regenerated);
     for (const QString& name : std::as_const(regenerated))
         m_workbook.overrides.erase(name);
+}
+
+QString PackageReader::contentTypeOf(const QString& name) const
+{
+    const auto override = m_workbook.overrides.find(name);
+    if (override != m_workbook.overrides.end())
+        return override->second;
+    const QString extension = name.mid(name.lastIndexOf(u'.') + 1);
+    for (const auto& [e, type] : m_workbook.defaults)
+        if (e.compare(extension, Qt::CaseInsensitive) == 0)
+            return type;
+    return {};
+}
+
+// A part of a role that the writer makes anew (a workbook, a sheet, the
+// styles, the shared strings) is never kept, even when no relationship names
+// it: beside the new part it would leave the file with two of one kind, or
+// two entries of one name.
+void PackageReader::keepParts(const QSet<QString>& regenerated)
+{
+    const QString folder = m_workbook.mainPart.left(m_workbook.mainPart.lastIndexOf(u'/') + 1);
+    QSet<QString> dropped = regenerated;
+    dropped << folder + QStringLiteral("styles.xml")
+            << folder + QStringLiteral("sharedStrings.xml");
+    for (const QString& name : m_zip.names()) {
+        const QString type = contentTypeOf(name);
+        const bool regeneratedRole =
+            type.endsWith(u".main+xml") || type.endsWith(u".styles+xml") ||
+            type.endsWith(u".sharedStrings+xml") || type.endsWith(u".worksheet+xml") ||
+            type.endsWith(u".calcChain+xml") || type.contains(u"vbaProject");
+        // A regenerated sheet keeps its own relationships (drawings, print
+        // settings); a stale part's go with it.
+        if (regeneratedRole && !regenerated.contains(name))
+            dropped << name << relationsPathOf(name);
+    }
+    for (const QString& name : m_zip.names()) {
+        if (name.endsWith(u'/') || dropped.contains(name))
+            continue;
+        const QByteArray content = m_zip.read(name);
+        const QString type = contentTypeOf(name);
+        const bool xml = name.endsWith(u".xml", Qt::CaseInsensitive) ||
+                         name.endsWith(u".rels", Qt::CaseInsensitive) || type.endsWith(u"+xml") ||
+                         type.endsWith(u"/xml");
+        if (xml)
+            checkWellFormed(name, content);
+        m_workbook.keptParts[name] = content;
+    }
 }
 
 } // namespace

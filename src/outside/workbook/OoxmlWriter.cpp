@@ -1,5 +1,7 @@
 #include "outside/workbook/OoxmlWriter.h"
 
+#include "outside/workbook/OutputFile.h"
+#include "outside/workbook/PendingCleanup.h"
 #include "outside/workbook/SheetWriter.h"
 #include "outside/workbook/WorkbookData.h"
 #include "outside/workbook/WorkbookError.h"
@@ -12,8 +14,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kl {
 
@@ -62,7 +66,7 @@ public:
     {
     }
 
-    void write(ZipWriter& zip, const QString& scratch);
+    void write(ZipWriter& zip);
 
 private:
     [[noreturn]] void fail() const { throw WorkbookError(m_message); }
@@ -220,7 +224,7 @@ std::string PackageWriter::contentTypes() const
     return xml;
 }
 
-void PackageWriter::write(ZipWriter& zip, const QString& scratch)
+void PackageWriter::write(ZipWriter& zip)
 {
     for (const auto& sheet : m_data.sheets) {
         QStringList others;
@@ -241,16 +245,14 @@ void PackageWriter::write(ZipWriter& zip, const QString& scratch)
     }
     StyleRegistry styles(m_data.defaultStyle);
     SharedStrings strings;
+    // Each sheet streams into the package as it is written; the shared
+    // strings and styles it uses are complete after the last sheet.
+    const ByteSink sink = [&zip](const char* data, size_t size) { zip.append(data, size); };
     for (size_t i = 0; i < m_data.sheets.size(); ++i) {
-        const QString file = QDir(scratch).filePath(QStringLiteral("sheet%1.xml").arg(i + 1));
-        std::FILE* out = std::fopen(QFile::encodeName(file).constData(), "wb");
-        if (!out)
-            fail();
-        const bool written = writeSheet(m_data.sheets[i]->data(),
-                                        static_cast<int>(i) == m_data.active, styles, strings, out);
-        if (std::fclose(out) != 0 || !written)
-            fail();
-        zip.addFile(m_sheets[i].path, file);
+        zip.beginEntry(m_sheets[i].path);
+        writeSheet(m_data.sheets[i]->data(), static_cast<int>(i) == m_data.active, styles, strings,
+                   sink);
+        zip.endEntry();
     }
     zip.addBuffer(m_data.mainPart, bytes(workbookXml()));
     const QString mainRels =
@@ -265,42 +267,63 @@ void PackageWriter::write(ZipWriter& zip, const QString& scratch)
 
 } // namespace
 
+namespace {
+
+// The new content on disk before it takes the target's name, and the name
+// change on disk after: a crash right after the save loses neither.
+bool syncFile(const QString& path, bool folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
 void writeWorkbookPackage(const Workbook& workbook, const QString& path)
 {
     const QString message = QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert "
                                            "werden.")
                                 .arg(QDir::toNativeSeparators(path));
-    const QFileInfo target(path);
-    if (!target.absoluteDir().exists())
-        throw WorkbookError(QStringLiteral("Der Ordner „%1“ für die Arbeitsmappe fehlt.")
-                                .arg(QDir::toNativeSeparators(target.absolutePath())));
-    if (target.isDir())
-        throw WorkbookError(message);
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        throw WorkbookError(message);
-    // A temporary file beside the target, renamed over it at the end: the
-    // target name never holds a half-written file.
-    QTemporaryFile temporary(
+    const QString file = checkedOutputFile(path, workbook.data().protectedFiles);
+    const QFileInfo target(file);
+    struct stat existing {};
+    const bool replaces = ::stat(QFile::encodeName(file).constData(), &existing) == 0;
+    // A private folder beside the target, whose file is renamed over the
+    // target at the end: the target name never holds a half-written file.
+    QTemporaryDir beside(
         target.absoluteDir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!temporary.open())
+    if (!beside.isValid())
         throw WorkbookError(message);
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
+    const PendingCleanup besideCleanup = PendingCleanup::path(beside.path());
+    const QString temporaryPath = beside.filePath(target.fileName());
     {
         ZipWriter zip(temporaryPath, message);
-        PackageWriter(workbook, path).write(zip, scratch.path());
+        PackageWriter(workbook, path).write(zip);
         zip.close();
     }
-    if (std::rename(QFile::encodeName(temporaryPath).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    const QByteArray temporaryName = QFile::encodeName(temporaryPath);
+    if (replaces) {
+        // The file keeps its permissions, and its owner where that is allowed
+        // (as root); a refused chown leaves the saver's own, as a new file has.
+        ::chmod(temporaryName.constData(), existing.st_mode & 07777);
+        if (::chown(temporaryName.constData(), existing.st_uid, existing.st_gid) != 0)
+            ::chmod(temporaryName.constData(), existing.st_mode & 0777);
+    } else {
+        // The usual permissions of a saved document, as the umask allows.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(temporaryName.constData(), 0666 & ~mask);
+    }
+    if (!syncFile(temporaryPath, false))
         throw WorkbookError(message);
-    temporary.setAutoRemove(false);
-    // QTemporaryFile makes files readable by the owner only; a saved
-    // workbook gets the usual permissions.
-    QFile::setPermissions(target.absoluteFilePath(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(temporaryName.constData(), QFile::encodeName(file).constData()) != 0)
+        throw WorkbookError(message);
+    syncFile(target.absolutePath(), true);
 }
 
 } // namespace kl

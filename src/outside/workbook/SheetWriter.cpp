@@ -75,10 +75,10 @@ QString sheetViews(const Worksheet::Data& sheet, bool active)
 
 } // namespace
 
-bool writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles,
-                SharedStrings& strings, std::FILE* file)
+void writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles,
+                SharedStrings& strings, const ByteSink& sink)
 {
-    XmlOut out(file);
+    XmlOut out(sink);
     // Local style and string indexes to the file's, each looked up once.
     std::vector<int> xf(sheet.styles.size(), -1);
     auto xfOf = [&](uint32_t style) {
@@ -100,8 +100,8 @@ bool writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles
         for (const Cell& c : row.cells) {
             if (c.kind == CellKind::Empty && c.style == 0)
                 continue;
-            firstColumn = firstColumn ? std::min(firstColumn, c.column) : c.column;
-            lastColumn = std::max(lastColumn, c.column);
+            firstColumn = firstColumn ? std::min<int>(firstColumn, c.column) : c.column;
+            lastColumn = std::max<int>(lastColumn, c.column);
         }
     }
     std::vector<std::string> letters;
@@ -207,7 +207,7 @@ bool writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles
     else
         out.raw(sheet.xmlAfterMerges);
     out.raw("</worksheet>");
-    return out.flush();
+    out.flush();
 }
 
 } // namespace kl

@@ -2,9 +2,9 @@
 
 #include "outside/workbook/StylesWriter.h"
 #include "outside/workbook/WorksheetData.h"
+#include "outside/workbook/XmlOut.h"
 
 #include <QHash>
-#include <cstdio>
 
 namespace kl {
 
@@ -21,8 +21,8 @@ private:
     size_t m_count = 0;
 };
 
-// Streams one worksheet part into `file`. False when writing failed.
-bool writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles,
-                SharedStrings& strings, std::FILE* file);
+// Streams one worksheet part into `sink`.
+void writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles,
+                SharedStrings& strings, const ByteSink& sink);
 
 } // namespace kl

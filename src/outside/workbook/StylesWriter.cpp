@@ -14,13 +14,14 @@ StyleRegistry::StyleRegistry(const CellStyle& defaultStyle)
 
 int StyleRegistry::xfIndex(const CellStyle& style)
 {
-    const QString key = style.key();
-    const auto it = m_index.constFind(key);
-    if (it != m_index.constEnd())
-        return it.value();
+    const size_t hash = style.hash();
+    const auto [first, last] = m_index.equal_range(hash);
+    for (auto it = first; it != last; ++it)
+        if (m_xfs[static_cast<size_t>(it->second)].sameAs(style))
+            return it->second;
     m_xfs.push_back(style);
     const int index = static_cast<int>(m_xfs.size() - 1);
-    m_index.insert(key, index);
+    m_index.emplace(hash, index);
     return index;
 }
 

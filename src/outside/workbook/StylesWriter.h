@@ -3,6 +3,7 @@
 #include "outside/workbook/WorkbookData.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kl {
@@ -19,7 +20,7 @@ public:
 
 private:
     std::vector<CellStyle> m_xfs;
-    QHash<QString, int> m_index;
+    std::unordered_multimap<size_t, int> m_index; // hash -> xf index
 };
 
 // The XML of one border side (<left .../>), escaped.

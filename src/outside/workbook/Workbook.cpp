@@ -8,6 +8,9 @@
 #include "outside/workbook/WorkbookError.h"
 #include "outside/workbook/WorksheetData.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace kl {
 
 void checkSheetName(const QString& name, const QStringList& taken)
@@ -77,6 +80,11 @@ int Workbook::openCount()
 
 std::unique_ptr<Workbook> Workbook::fromTemplate(const QString& templatePath)
 {
+    // A pipe or a device would block the first read, or never end.
+    const QFileInfo info(templatePath);
+    if (info.exists() && !info.isFile())
+        throw WorkbookError(QStringLiteral("Die Datei „%1“ ist keine lesbare Arbeitsmappe.")
+                                .arg(QDir::toNativeSeparators(templatePath)));
     std::unique_ptr<Workbook> workbook(new Workbook);
     if (isLegacyWorkbook(templatePath)) {
         const ConvertedTemplate converted = convertLegacyTemplate(templatePath);
@@ -84,6 +92,19 @@ std::unique_ptr<Workbook> Workbook::fromTemplate(const QString& templatePath)
     } else {
         readWorkbookPackage(templatePath, templatePath, *workbook->m_data);
     }
+    // A bad name would otherwise be refused only when the finished report
+    // is saved.
+    QStringList taken;
+    for (const QString& name : workbook->worksheetNames()) {
+        try {
+            checkSheetName(name, taken);
+        } catch (const WorkbookError& error) {
+            throw WorkbookError(QStringLiteral("Die Vorlage „%1“ ist nicht verwendbar: %2")
+                                    .arg(QDir::toNativeSeparators(templatePath), error.message()));
+        }
+        taken << name;
+    }
+    workbook->protectFile(templatePath);
     return workbook;
 }
 
@@ -136,6 +157,12 @@ Worksheet& Workbook::activate(const QString& name)
 Worksheet& Workbook::activeSheet()
 {
     return *m_data->sheets.at(static_cast<size_t>(m_data->active));
+}
+
+void Workbook::protectFile(const QString& path)
+{
+    if (!path.isEmpty())
+        m_data->protectedFiles << path;
 }
 
 void Workbook::save(const QString& path) const

@@ -38,8 +38,12 @@ public:
     Worksheet& activeSheet();
 
     // Writes the workbook as an .xlsx file, atomically: a failed write never
-    // leaves a half file under the target name. Throws WorkbookError.
+    // leaves a half file under the target name. Throws WorkbookError, also
+    // when the path names no regular file or a protected one.
     void save(const QString& path) const;
+    // A file that save() must never replace (its template is one already),
+    // recognised through links too.
+    void protectFile(const QString& path);
 
     // Window-level state that the reports set; kept for the viewer.
     bool visible = true;

@@ -45,6 +45,8 @@ struct Workbook::Data {
     QString stylesColors;            // <colors> (a custom palette)
     QString stylesDxfs;              // <dxfs>, referred to by conditional formats
     QString stylesTableStyles;
+    // Files that a save refuses to replace: the template, the database.
+    QStringList protectedFiles;
 
     void adoptSheet(std::unique_ptr<Worksheet> sheet);
     void rowsDeleted(const QString& sheet, int firstRow, int lastRow);

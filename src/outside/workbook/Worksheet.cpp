@@ -95,34 +95,52 @@ void Worksheet::setValue(int row, int column, const QVariant& value)
         cell.number = value.toDouble();
         return;
     }
-    // A value beyond the format's limits is refused; the cell keeps what it had.
-    const QString text = value.toString();
-    const bool isFormulaText = text.size() > 1 && text.startsWith(u'=');
-    if (text.size() > xl::kMaxTextLength)
-        throw WorkbookError(QStringLiteral("Der Text für Zelle %1 ist %2 Zeichen lang; das Format "
-                                           "erlaubt höchstens %3.")
-                                .arg(CellRange::cell(row, column).address())
-                                .arg(text.size())
-                                .arg(xl::kMaxTextLength));
-    if (isFormulaText && text.size() > kMaxFormulaLength)
-        throw WorkbookError(QStringLiteral("Die Formel für Zelle %1 ist %2 Zeichen lang; das "
-                                           "Format erlaubt höchstens %3.")
-                                .arg(CellRange::cell(row, column).address())
-                                .arg(text.size())
-                                .arg(kMaxFormulaLength));
+    QString text = value.toString();
+    if (text.size() > xl::kMaxTextLength) {
+        const qsizetype length = text.size();
+        text.truncate(xl::kMaxTextLength);
+        // A surrogate pair is not split.
+        if (text.back().isHighSurrogate())
+            text.chop(1);
+        if (d.textCut)
+            d.textCut(QStringLiteral("Der Text für Zelle %1 im Blatt „%2“ ist %3 Zeichen lang; "
+                                     "er wurde auf %4 Zeichen gekürzt.")
+                          .arg(CellRange::cell(row, column).address(), d.name)
+                          .arg(length)
+                          .arg(text.size()));
+    }
     Cell& cell = d.touch(row, column);
     if (cell.kind == CellKind::Formula)
         --d.formulaCount;
-    cell.kind = isFormulaText ? CellKind::Formula : CellKind::Text;
-    if (isFormulaText)
-        ++d.formulaCount;
+    cell.kind = CellKind::Text;
     cell.text = d.internString(text);
     // Entering a text with line breaks turns wrapping on, as the spreadsheet does.
-    if (cell.kind == CellKind::Text && text.contains(u'\n') && !d.styles.at(cell.style).wrap) {
+    if (text.contains(u'\n') && !d.styles.at(cell.style).wrap) {
         CellStyle style = d.styles.at(cell.style);
         style.wrap = true;
         cell.style = d.styles.intern(style);
     }
+}
+
+void Worksheet::setFormula(int row, int column, const QString& formula)
+{
+    checkCell(row, column);
+    // A formula beyond the format's limits is refused; the cell keeps what it had.
+    if (formula.size() < 2 || !formula.startsWith(u'='))
+        throw WorkbookError(QStringLiteral("„%1“ für Zelle %2 ist keine Formel.")
+                                .arg(formula, CellRange::cell(row, column).address()));
+    if (formula.size() > kMaxFormulaLength)
+        throw WorkbookError(QStringLiteral("Die Formel für Zelle %1 ist %2 Zeichen lang; das "
+                                           "Format erlaubt höchstens %3.")
+                                .arg(CellRange::cell(row, column).address())
+                                .arg(formula.size())
+                                .arg(kMaxFormulaLength));
+    Data& d = *m_data;
+    Cell& cell = d.touch(row, column);
+    if (cell.kind != CellKind::Formula)
+        ++d.formulaCount;
+    cell.kind = CellKind::Formula;
+    cell.text = d.internString(formula);
 }
 
 QVariant Worksheet::value(int row, int column) const

@@ -41,9 +41,15 @@ public:
     QString name() const;
 
     // Cells(row, column).Value = value: a null QVariant empties the cell,
-    // numbers stay numbers, a text starting with "=" is a formula, a text with
-    // line feeds turns wrapping on.
+    // numbers stay numbers, a text with line feeds turns wrapping on. A text
+    // is always a text, even one starting with "=": values come from the
+    // database, and a name like "=cmd|..." must never become a live formula.
+    // A text beyond the format's 32,767 characters is cut there, and
+    // Data::textCut is told.
     void setValue(int row, int column, const QVariant& value);
+    // Cells(row, column).Formula = formula, "=" included: the writers' own
+    // formulas. Throws WorkbookError when it is no formula or too long.
+    void setFormula(int row, int column, const QString& formula);
     // The stored value: null when empty, double for numbers, QString for
     // texts, and the formula text with its "=" for formulas.
     QVariant value(int row, int column) const;

@@ -42,52 +42,74 @@ bool neighbour(int row, int column, int edge, int& nRow, int& nColumn)
     return nRow >= 1 && nRow <= xl::kMaxRows && nColumn >= 1 && nColumn <= xl::kMaxColumns;
 }
 
+const BorderSide kNoSide;
+
 // A cell's side and its neighbour's facing side are one line on screen. The
 // model keeps that line on one of the two cells (the one set last) and reads
 // it from either, so that border(r, c, right) == border(r, c + 1, left).
-BorderSide readBoundary(const Worksheet::Data& d, int row, int column, int edge)
+const BorderSide& boundaryOf(const Worksheet::Data& d, const Cell* own, const Cell* other, int edge)
 {
-    if (const Cell* cell = d.find(row, column)) {
-        const BorderSide& own = d.styles.at(cell->style).side(edge);
-        if (!own.isNone())
-            return own;
+    if (own) {
+        const BorderSide& side = d.styles.at(own->style).side(edge);
+        if (!side.isNone())
+            return side;
     }
+    return other ? d.styles.at(other->style).side(oppositeEdge(edge)) : kNoSide;
+}
+
+// The cell across the given side, if it exists.
+template <typename Data> auto neighbourCell(Data& d, int row, int column, int edge)
+{
     int nRow = 0;
     int nColumn = 0;
-    if (neighbour(row, column, edge, nRow, nColumn))
-        if (const Cell* other = d.find(nRow, nColumn))
-            return d.styles.at(other->style).side(oppositeEdge(edge));
-    return {};
+    return neighbour(row, column, edge, nRow, nColumn) ? d.find(nRow, nColumn)
+                                                       : decltype(d.find(0, 0)){};
+}
+
+BorderSide readBoundary(const Worksheet::Data& d, int row, int column, int edge)
+{
+    return boundaryOf(d, d.find(row, column), neighbourCell(d, row, column, edge), edge);
 }
 
 void setSide(Worksheet::Data& d, Cell& cell, int edge, const BorderSide& side)
 {
-    CellStyle style = d.styles.at(cell.style);
-    if (style.side(edge) == side)
+    if (d.styles.at(cell.style).side(edge) == side)
         return;
-    style.side(edge) = side;
-    cell.style = d.styles.intern(style);
+    cell.style = d.styles.withSide(cell.style, edge, side);
 }
 
 void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
                     const std::function<void(BorderLine&)>& change)
 {
-    BorderSide side = readBoundary(d, row, column, edge);
-    BorderLine line = side.line();
+    // Each cell is looked up once; restyling a cell moves no other.
+    Cell* own = d.find(row, column);
+    Cell* other = neighbourCell(d, row, column, edge);
+    const int facing = oppositeEdge(edge);
+    const bool onOwn = own && !d.styles.at(own->style).side(edge).isNone();
+    const bool onOther = other && !d.styles.at(other->style).side(facing).isNone();
+    const BorderLine before = onOwn   ? d.styles.lineAt(own->style, edge)
+                              : other ? d.styles.lineAt(other->style, facing)
+                                      : BorderLine{};
+    BorderLine line = before;
     change(line);
-    int nRow = 0;
-    int nColumn = 0;
-    if (neighbour(row, column, edge, nRow, nColumn))
-        if (Cell* other = d.find(nRow, nColumn))
-            if (!d.styles.at(other->style).side(oppositeEdge(edge)).isNone())
-                setSide(d, *other, oppositeEdge(edge), {});
+    // A line moving over from the neighbour keeps its own kind (dashed, ...).
+    BorderSide side = !onOwn && other ? d.styles.at(other->style).side(facing) : BorderSide{};
+    // Taking a side's line away goes through the same table as any line.
+    if (onOther)
+        other->style = d.styles.withLine(other->style, facing, {});
     if (line.lineStyle == xl::xlNone) {
-        if (Cell* cell = d.find(row, column))
-            setSide(d, *cell, edge, {});
+        if (own)
+            own->style = d.styles.withLine(own->style, edge, {});
+        return;
+    }
+    if (onOwn) {
+        // The line stays on this cell; unchanged, it is left alone.
+        if (!(line == before))
+            own->style = d.styles.withLine(own->style, edge, line);
         return;
     }
     side.setLine(line);
-    setSide(d, d.touch(row, column), edge, side);
+    setSide(d, own ? *own : d.touch(row, column), edge, side);
 }
 
 // The spreadsheet's border properties, one at a time: a colour or a weight

@@ -8,6 +8,13 @@ namespace {
 
 template <typename Cells> auto findIn(Cells& cells, int column) -> decltype(&cells[0])
 {
+    // Most rows hold a run of neighbouring columns: the cell sits at its
+    // distance from the first.
+    if (!cells.empty() && column >= cells.front().column) {
+        const auto at = static_cast<size_t>(column - cells.front().column);
+        if (at < cells.size() && cells[at].column == column)
+            return &cells[at];
+    }
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
                                [](const Cell& c, int col) { return c.column < col; });
     if (it == cells.end() || it->column != column)
@@ -32,7 +39,7 @@ Cell& Row::touch(int column)
     // Cells arrive mostly left to right: appending is the common case.
     if (cells.empty() || cells.back().column < column) {
         cells.push_back(Cell{});
-        cells.back().column = column;
+        cells.back().column = static_cast<uint16_t>(column);
         return cells.back();
     }
     auto it = std::lower_bound(cells.begin(), cells.end(), column,
@@ -40,7 +47,7 @@ Cell& Row::touch(int column)
     if (it != cells.end() && it->column == column)
         return *it;
     Cell cell;
-    cell.column = column;
+    cell.column = static_cast<uint16_t>(column);
     return *cells.insert(it, cell);
 }
 
@@ -63,21 +70,45 @@ uint32_t Worksheet::Data::internString(const QString& text)
     return index;
 }
 
+Row* Worksheet::Data::findRow(int row) const
+{
+    RowCache& cache = m_cachedRow;
+    if (cache.recent.row && cache.recent.number == row)
+        return cache.recent.row;
+    if (cache.before.row && cache.before.number == row) {
+        std::swap(cache.recent, cache.before);
+        return cache.recent.row;
+    }
+    const auto it = rows.find(row);
+    if (it == rows.end())
+        return nullptr;
+    cache.before = cache.recent;
+    // The rows belong to this sheet; only the const of the lookup is dropped.
+    cache.recent = {row, const_cast<Row*>(&it->second)};
+    return cache.recent.row;
+}
+
 Cell* Worksheet::Data::find(int row, int column)
 {
-    const auto it = rows.find(row);
-    return it == rows.end() ? nullptr : it->second.find(column);
+    Row* r = findRow(row);
+    return r ? r->find(column) : nullptr;
 }
 
 const Cell* Worksheet::Data::find(int row, int column) const
 {
-    const auto it = rows.find(row);
-    return it == rows.end() ? nullptr : it->second.find(column);
+    const Row* r = findRow(row);
+    return r ? r->find(column) : nullptr;
 }
 
 Cell& Worksheet::Data::touch(int row, int column)
 {
-    Row& r = rows[row];
+    Row* found = findRow(row);
+    if (!found) {
+        found = &rows[row];
+        m_cachedRow.before = m_cachedRow.recent;
+        m_cachedRow.recent = {row, found};
+    }
+    Row& r = *found;
     const bool isNew = r.find(column) == nullptr;
     Cell& cell = r.touch(column);
     if (isNew) {

@@ -13,17 +13,19 @@ namespace kl {
 
 enum class CellKind : uint8_t { Empty, Number, Boolean, Text, Formula };
 
-// 24 bytes a cell: a million cells stay well inside the memory a report may
-// take. Texts and formulas are indexes into the sheet's string pool.
+// 16 bytes a cell: a million cells stay well inside the memory a report may
+// take. Texts and formulas are indexes into the sheet's string pool; a
+// column (at most 16,384) fits in 16 bits.
 struct Cell {
-    int32_t column = 0;
-    uint32_t style = 0;
-    CellKind kind = CellKind::Empty;
     union {
         double number = 0;
         uint32_t text;
     };
+    uint32_t style = 0;
+    uint16_t column = 0;
+    CellKind kind = CellKind::Empty;
 };
+static_assert(sizeof(Cell) == 16);
 
 struct Row {
     std::vector<Cell> cells; // sorted by column
@@ -49,9 +51,27 @@ struct ColumnSpec {
     uint32_t style = 0;
 };
 
+// The two rows looked up last, as cells are mostly written row by row and
+// a border joins a row to the next. A copy starts empty: it would point into
+// the other sheet's rows.
+struct RowCache {
+    struct Slot {
+        int number = 0;
+        Row* row = nullptr;
+    };
+    Slot recent, before;
+    RowCache() = default;
+    RowCache(const RowCache&) {}
+    RowCache& operator=(const RowCache&)
+    {
+        recent = before = {};
+        return *this;
+    }
+};
+
 struct Worksheet::Data {
     QString name;
-    std::map<int, Row> rows;
+    std::map<int, Row> rows; // after erasing or moving rows, call forgetCachedRow()
     std::vector<QString> strings;
     QHash<QString, uint32_t> stringIndex;
     StyleTable styles;
@@ -74,14 +94,22 @@ struct Worksheet::Data {
     // Set by the workbook: rewrites defined names and other sheets' formulas
     // after rows of this sheet were deleted.
     std::function<void(const QString& sheet, int firstRow, int lastRow)> rowsDeleted;
+    // Told when setValue() cut a text at the format's limit; the message names
+    // the cell.
+    std::function<void(const QString& message)> textCut;
 
     uint32_t internString(const QString& text);
+    Row* findRow(int row) const;
+    void forgetCachedRow() const { m_cachedRow = {}; }
     Cell* find(int row, int column);
     const Cell* find(int row, int column) const;
     Cell& touch(int row, int column);
     QString text(const Cell& cell) const { return strings[cell.text]; }
     double columnWidth(int column) const;
     void setColumnWidth(int column, double width);
+
+private:
+    mutable RowCache m_cachedRow;
 };
 
 } // namespace kl

@@ -71,6 +71,7 @@ void Worksheet::deleteRows(int firstRow, int lastRow)
         std::swap(firstRow, lastRow);
     Data& d = *m_data;
     const int count = lastRow - firstRow + 1;
+    d.forgetCachedRow();
     d.rows.erase(d.rows.lower_bound(firstRow), d.rows.upper_bound(lastRow));
     // Moving the nodes re-keys the rows below without copying their cells.
     for (auto it = d.rows.upper_bound(firstRow - 1); it != d.rows.end();) {
@@ -135,6 +136,7 @@ void Worksheet::copyRows(int firstRow, int lastRow, int targetRow)
         for (const Cell& cell : it->second.cells)
             if (cell.kind == CellKind::Formula)
                 --d.formulaCount;
+    d.forgetCachedRow();
     d.rows.erase(d.rows.lower_bound(targetRow), d.rows.upper_bound(targetLast));
     std::erase_if(d.merges, [&](const CellRange& m) {
         return m.lastRow >= targetRow && m.firstRow <= targetLast;
@@ -197,7 +199,7 @@ int Worksheet::lastUsedColumn() const
     for (const auto& [r, row] : m_data->rows)
         for (auto it = row.cells.rbegin(); it != row.cells.rend(); ++it)
             if (it->kind != CellKind::Empty || it->style != 0) {
-                last = std::max(last, it->column);
+                last = std::max<int>(last, it->column);
                 break;
             }
     for (const CellRange& m : m_data->merges)

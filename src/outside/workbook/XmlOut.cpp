@@ -143,14 +143,11 @@ XmlOut& XmlOut::integer(long long value)
     return maybeFlush();
 }
 
-bool XmlOut::flush()
+void XmlOut::flush()
 {
-    if (!m_buffer.empty() && !m_failed) {
-        if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
-            m_failed = true;
-    }
+    if (!m_buffer.empty())
+        m_sink(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
-    return !m_failed;
 }
 
 } // namespace kl

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace kl {
 
-// A fast UTF-8 XML text writer into a file, in chunks: a sheet's XML never
+// Takes the written bytes piece by piece; throws when it cannot.
+using ByteSink = std::function<void(const char* data, size_t size)>;
+
+// A fast UTF-8 XML text writer into a sink, in chunks: a sheet's XML never
 // stands in memory as a whole. Texts are escaped for XML; characters that XML
 // cannot carry are written as the format's _xHHHH_ escapes.
 class XmlOut {
 public:
-    explicit XmlOut(std::FILE* file) : m_file(file) { m_buffer.reserve(kChunk + 4096); }
-    ~XmlOut() { flush(); }
+    explicit XmlOut(ByteSink sink) : m_sink(std::move(sink)) { m_buffer.reserve(kChunk + 4096); }
     XmlOut(const XmlOut&) = delete;
     XmlOut& operator=(const XmlOut&) = delete;
 
@@ -30,11 +32,11 @@ public:
     XmlOut& text(QStringView text);   // escaped
     XmlOut& number(double value);
     XmlOut& integer(long long value);
-    bool flush();
-    bool failed() const { return m_failed; }
+    // Hands the rest to the sink; call once at the end.
+    void flush();
 
 private:
-    static constexpr size_t kChunk = 1 << 20;
+    static constexpr size_t kChunk = 64 * 1024;
     XmlOut& maybeFlush()
     {
         if (m_buffer.size() >= kChunk)
@@ -42,9 +44,8 @@ private:
         return *this;
     }
 
-    std::FILE* m_file;
+    ByteSink m_sink;
     std::string m_buffer;
-    bool m_failed = false;
 };
 
 // The same escaping into a string, for the small parts.

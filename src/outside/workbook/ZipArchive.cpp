@@ -3,9 +3,44 @@
 #include "outside/workbook/WorkbookError.h"
 
 #include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <array>
 #include <zip.h>
 
 namespace kl {
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    static const auto table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes)
+        crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// A name that a careless unpacker would write outside its folder.
+bool isUnsafeName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(u'/') || name.contains(u'\\') || name.contains(QChar(0)))
+        return true;
+    const QStringList segments = name.split(u'/');
+    return std::any_of(segments.begin(), segments.end(),
+                       [](const QString& segment) { return segment == u".."; });
+}
+
+} // namespace
 
 ZipReader::ZipReader(const QString& path, const QString& failureMessage) : m_failure(failureMessage)
 {
@@ -13,6 +48,13 @@ ZipReader::ZipReader(const QString& path, const QString& failureMessage) : m_fai
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
     if (!m_zip)
         throw WorkbookError(m_failure);
+    try {
+        checkEntries();
+    } catch (...) {
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        throw;
+    }
 }
 
 ZipReader::~ZipReader()
@@ -21,14 +63,41 @@ ZipReader::~ZipReader()
         zip_discard(m_zip);
 }
 
+void ZipReader::checkEntries()
+{
+    const auto refuse = [this](const QString& why) { throw WorkbookError(m_failure + u' ' + why); };
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    if (count > kMaxEntries)
+        refuse(QStringLiteral("Sie hat mehr als %1 Einträge.").arg(kMaxEntries));
+    QSet<QString> seen;
+    quint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE) ||
+            !(stat.valid & ZIP_STAT_COMP_SIZE))
+            throw WorkbookError(m_failure);
+        const QString name = QString::fromUtf8(stat.name);
+        if (isUnsafeName(name))
+            refuse(QStringLiteral("Der Eintrag „%1“ hat einen unzulässigen Namen.").arg(name));
+        if (seen.contains(name))
+            refuse(QStringLiteral("Der Eintrag „%1“ kommt zweimal vor.").arg(name));
+        seen << name;
+        total += stat.size;
+        if (total > kMaxTotalSize)
+            refuse(QStringLiteral("Entpackt wäre sie größer als %1 MB.")
+                       .arg(kMaxTotalSize / (1024 * 1024)));
+        if (stat.size > kRatioFloor &&
+            stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxRatio)
+            refuse(QStringLiteral("Der Eintrag „%1“ ist ungewöhnlich stark gepackt.").arg(name));
+        m_names << name;
+    }
+}
+
 QStringList ZipReader::names() const
 {
-    QStringList names;
-    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
-    for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), 0))
-            names << QString::fromUtf8(name);
-    return names;
+    return m_names;
 }
 
 bool ZipReader::contains(const QString& name) const
@@ -43,8 +112,8 @@ QByteArray ZipReader::read(const QString& name) const
     zip_stat_init(&stat);
     if (zip_stat(m_zip, utf8.constData(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         throw WorkbookError(m_failure);
-    // A damaged entry could claim any size; packages of this kind stay small.
-    if (stat.size > 1024ull * 1024 * 1024)
+    // The sizes were checked when the archive was opened.
+    if (stat.size > kMaxTotalSize)
         throw WorkbookError(m_failure);
     zip_file_t* file = zip_fopen(m_zip, utf8.constData(), 0);
     if (!file)
@@ -54,76 +123,12 @@ QByteArray ZipReader::read(const QString& name) const
     zip_fclose(file);
     if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size)
         throw WorkbookError(m_failure);
+    // Reading the declared size never reaches libzip's own check at the end.
+    if ((stat.valid & ZIP_STAT_CRC) && crc32Of(content) != stat.crc)
+        throw WorkbookError(
+            m_failure + u' ' +
+            QStringLiteral("Der Eintrag „%1“ ist beschädigt (falsche Prüfsumme).").arg(name));
     return content;
-}
-
-ZipWriter::ZipWriter(const QString& path, const QString& failureMessage) : m_failure(failureMessage)
-{
-    int error = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!m_zip)
-        throw WorkbookError(m_failure);
-}
-
-ZipWriter::~ZipWriter()
-{
-    if (m_zip)
-        zip_discard(m_zip);
-}
-
-void ZipWriter::fail() const
-{
-    throw WorkbookError(m_failure);
-}
-
-namespace {
-
-// libzip deflates at its highest level by default, which triples the time of
-// a big sheet for a few per cent of size; the usual level 6 is what other
-// spreadsheet writers use.
-void useNormalCompression(zip_t* archive, zip_int64_t index)
-{
-    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
-}
-
-} // namespace
-
-void ZipWriter::addBuffer(const QString& name, QByteArray content)
-{
-    m_buffers.push_back(std::move(content));
-    const QByteArray& data = m_buffers.back();
-    zip_source_t* source =
-        zip_source_buffer(m_zip, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-    if (!source)
-        fail();
-    const zip_int64_t index =
-        zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(source);
-        fail();
-    }
-    useNormalCompression(m_zip, index);
-}
-
-void ZipWriter::addFile(const QString& name, const QString& filePath)
-{
-    zip_source_t* source = zip_source_file(m_zip, QFile::encodeName(filePath).constData(), 0, -1);
-    if (!source)
-        fail();
-    const zip_int64_t index =
-        zip_file_add(m_zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(source);
-        fail();
-    }
-    useNormalCompression(m_zip, index);
-}
-
-void ZipWriter::close()
-{
-    if (zip_close(m_zip) != 0)
-        fail();
-    m_zip = nullptr;
 }
 
 } // namespace kl

@@ -1,18 +1,29 @@
 #pragma once
 
+#include "outside/workbook/ZipWriter.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <deque>
 
 struct zip;
 
 namespace kl {
 
 // Reading the entries of a zip package. Throws WorkbookError with
-// `failureMessage` when the file is no zip archive.
+// `failureMessage` when the file is no zip archive, and with a message naming
+// the entry when a name could reach outside the package ("..", a leading "/",
+// a backslash), when a name occurs twice, or when the entries would unpack to
+// more than the limits below allow.
 class ZipReader {
 public:
+    static constexpr quint64 kMaxTotalSize = 256ull * 1024 * 1024;
+    static constexpr int kMaxEntries = 10000;
+    // Entries above kRatioFloor bytes may unpack to at most kMaxRatio times
+    // their packed size; real parts stay well below it.
+    static constexpr quint64 kRatioFloor = 1024ull * 1024;
+    static constexpr quint64 kMaxRatio = 200;
+
     ZipReader(const QString& path, const QString& failureMessage);
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
@@ -21,33 +32,15 @@ public:
     QStringList names() const;
     bool contains(const QString& name) const;
     // Throws WorkbookError with the failure message when the entry is
-    // missing or damaged.
+    // missing, and naming it when it is damaged (its checksum differs).
     QByteArray read(const QString& name) const;
 
 private:
-    struct zip* m_zip = nullptr;
-    QString m_failure;
-};
-
-// Writing a zip package; entries are compressed when close() runs.
-class ZipWriter {
-public:
-    ZipWriter(const QString& path, const QString& failureMessage);
-    ~ZipWriter(); // discards an archive that was not closed
-    ZipWriter(const ZipWriter&) = delete;
-    ZipWriter& operator=(const ZipWriter&) = delete;
-
-    void addBuffer(const QString& name, QByteArray content);
-    // The file is read during close(); it must exist until then.
-    void addFile(const QString& name, const QString& filePath);
-    void close();
-
-private:
-    void fail() const;
+    void checkEntries();
 
     struct zip* m_zip = nullptr;
     QString m_failure;
-    std::deque<QByteArray> m_buffers;
+    QStringList m_names;
 };
 
 } // namespace kl

@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 
 namespace kl {
 
@@ -28,6 +30,13 @@ dlgVorlagen::dlgVorlagen(const QStringList& flbVorlagen, QWidget* parent)
     lbVorlagen->setGeometry(8, 20, 313, 95);
     lbVorlagen->setVisible(true);
     lbVorlagen->addItems(flbVorlagen);
+    // The first entry is current and selected, so Enter at once chooses it.
+    lbVorlagen->setCurrentRow(0);
+    lbVorlagen->setFocus();
+    // The caption on the frame line, as in the main window.
+    m_frameStyle.reset(QStyleFactory::create(QStringLiteral("Windows")));
+    if (m_frameStyle)
+        Frame1->setStyle(m_frameStyle.get());
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -39,6 +48,12 @@ dlgVorlagen::dlgVorlagen(const QStringList& flbVorlagen, QWidget* parent)
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(lbVorlagen, &QListWidget::itemDoubleClicked, this, [this] { OKButton_Click(); });
+}
+
+dlgVorlagen::~dlgVorlagen()
+{
+    // The frame's own style goes with this object, before the frame does.
+    Frame1->setStyle(nullptr);
 }
 
 void dlgVorlagen::OKButton_Click()

@@ -3,10 +3,12 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QGroupBox;
 class QListWidget;
 class QPushButton;
+class QStyle;
 
 namespace kl {
 
@@ -16,6 +18,7 @@ class dlgVorlagen : public QDialog {
     Q_OBJECT
 public:
     explicit dlgVorlagen(const QStringList& flbVorlagen, QWidget* parent = nullptr);
+    ~dlgVorlagen() override;
 
     // The chosen entry's text after OK; empty when none was selected.
     QString chosen() const { return m_chosen; }
@@ -27,6 +30,7 @@ public:
 private:
     void OKButton_Click();
 
+    std::unique_ptr<QStyle> m_frameStyle;
     QString m_chosen;
 };
 

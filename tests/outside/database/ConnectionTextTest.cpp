@@ -59,7 +59,21 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"OdbcDriverText", "Driver={FreeTDS};Server=s;UID=u;PWD={a;b}",
                     "Driver={FreeTDS};Server=s;UID=u;PWD={a;b}",
                     "Driver={FreeTDS};Server=s;UID=u;PWD=***"},
-        MappingCase{"OdbcDsnText", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=***"}),
+        MappingCase{"OdbcDsnText", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=x1", "DSN=forst;Pwd=***"},
+        // Asked-for encryption is required of FreeTDS, so that the password
+        // never crosses the network in the clear.
+        MappingCase{"OleDbEncryptionAskedFor",
+                    "Provider=SQLOLEDB;Data Source=s;User ID=u;Password=p;"
+                    "Use Encryption for Data=Mandatory",
+                    "Driver={FreeTDS};Server=s;TDS_Version=7.4;UID=u;PWD=p;Encryption=require;",
+                    "Provider=SQLOLEDB;Data Source=s;User ID=u;Password=***;"
+                    "Use Encryption for Data=Mandatory"},
+        MappingCase{"OleDbEncryptYes", "Provider=MSOLEDBSQL;Data Source=s;Encrypt=yes",
+                    "Driver={FreeTDS};Server=s;TDS_Version=7.4;Encryption=require;",
+                    "Provider=MSOLEDBSQL;Data Source=s;Encrypt=yes"},
+        MappingCase{"OleDbEncryptionOff", "Provider=SQLOLEDB;Data Source=s;Encrypt=no",
+                    "Driver={FreeTDS};Server=s;TDS_Version=7.4;",
+                    "Provider=SQLOLEDB;Data Source=s;Encrypt=no"}),
     [](const testing::TestParamInfo<MappingCase>& info) { return std::string(info.param.name); });
 
 TEST(ConnectionText, SqliteNamesItsFile)
@@ -117,6 +131,16 @@ TEST(ConnectionText, MaskingCoversEverySecretForm)
              // An unclosed quote hides the rest of the text.
              Case{"Password=\"abc;Server=s", "Password=***"},
              Case{"Password=;Server=s", "Password=;Server=s"},
+             // Texts that do not parse: every value after a secret key is
+             // hidden, even one swallowed by an unclosed brace or quote.
+             Case{"Driver={FreeTDS;Server=s;PWD=secret", "Driver={FreeTDS;Server=s;PWD=***"},
+             Case{"Data Source=\"x;Password=secret", "Data Source=\"x;Password=***"},
+             Case{"Provider=SQLOLEDB;Data Source='s;User ID=u;Pwd=se;cret;UID=x",
+                  "Provider=SQLOLEDB;Data Source='s;User ID=u;Pwd=***"},
+             Case{"PWD=a;Server={x", "PWD=***;Server={x"},
+             // Found by fuzzing: a braced secret holding a secret key of its own.
+             Case{"Server=s;PWD={a;x;PWD={b}}c}:x=y", "Server=s;PWD=***"},
+             Case{"Data Source=\"x;Password=p\";UID=u", "Data Source=\"x;Password=***"},
          }) {
         EXPECT_EQ(maskConnectionText(QString::fromUtf8(c.text)).toStdString(), c.masked);
     }
@@ -128,6 +152,26 @@ TEST(ConnectionText, ScrubRemovesSecretsFromDriverMessages)
         QStringLiteral("Provider=SQLOLEDB;Data Source=s;User ID=u;Password=pa55"));
     EXPECT_EQ(parsed.scrub(QStringLiteral("login u/pa55 failed")),
               QStringLiteral("login u/*** failed"));
+    // Only the secret values are replaced, never a piece of another word,
+    // and a password equal to the user id is not told by its mask.
+    const struct {
+        const char* text;
+        const char* message;
+        const char* scrubbed;
+    } cases[] = {
+        {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=a", "Login failed: a bad password",
+         "Login failed: *** bad password"},
+        {"Provider=SQLOLEDB;Data Source=s;User ID=sa;Password=sa", "Login failed for user 'sa'",
+         "Login failed for user 'sa'"},
+        {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=ein",
+         "Keine Verbindung zu einem Server", "Keine Verbindung zu einem Server"},
+        {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=p@ss!", "pwd p@ss! rejected",
+         "pwd *** rejected"},
+    };
+    for (const auto& c : cases) {
+        const ConnectionText text = ConnectionText::parse(QString::fromUtf8(c.text));
+        EXPECT_EQ(text.scrub(QString::fromUtf8(c.message)).toStdString(), c.scrubbed) << c.text;
+    }
 }
 
 TEST(ConnectionText, OdbcValueBracesWhereNeeded)

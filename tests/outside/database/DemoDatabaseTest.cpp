@@ -157,6 +157,63 @@ TEST_F(DemoDatabaseTest, SizedDatabaseHasListsTimesLotsTimesLogs)
     EXPECT_EQ(count(*db, QStringLiteral("select count(*) as n from logs")), 120);
 }
 
+// What the comparison of the report's two ways of reading needs, in random
+// databases of every size that has lots enough.
+TEST_F(DemoDatabaseTest, RandomDatabasesHoldTheHardCases)
+{
+    const struct {
+        const char* seed;
+        const char* lists;
+        const char* lots;
+        const char* logs;
+    } sizes[] = {{"1", "7", "8", "3"}, {"2", "24", "9", "4"}, {"9", "12", "40", "2"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.seed);
+        auto db = make(QStringLiteral("seed%1.sqlite").arg(QString::fromLatin1(size.seed)),
+                       {QStringLiteral("--seed"), QString::fromLatin1(size.seed),
+                        QStringLiteral("--lists"), QString::fromLatin1(size.lists),
+                        QStringLiteral("--lots"), QString::fromLatin1(size.lots),
+                        QStringLiteral("--logs"), QString::fromLatin1(size.logs)});
+        for (const char* sql : {
+                 // a lot key in two spellings
+                 "select count(*) as n from (select liste, los from logs where los is not null "
+                 "group by liste, los collate nocase having count(distinct los collate binary) > "
+                 "1)",
+                 "select count(*) as n from logs where los is null",
+                 "select count(*) as n from logs where dsart is null",
+                 // a lot without owner row: its client has no personal record
+                 "select count(*) as n from logs where mandanten_id not in (select id_personal "
+                 "from personal)",
+                 "select count(*) as n from (select liste from logs group by liste having "
+                 "count(distinct mandanten_id) > 1)",
+                 "select count(*) as n from (select liste, los, dsart from logs group by liste, "
+                 "los, dsart having count(distinct ifnull(zustext5,'')) > 1)",
+                 "select count(*) as n from logs_rech r inner join personal p on p.id_personal = "
+                 "r.r_kunde where p.vorname is null",
+             }) {
+            EXPECT_GT(count(*db, QString::fromUtf8(sql)), 0) << sql;
+        }
+    }
+}
+
+TEST_F(DemoDatabaseTest, SeedsGiveOtherData)
+{
+    const QStringList sized{QStringLiteral("--today"), QStringLiteral("2026-03-01"),
+                            QStringLiteral("--lists"), QStringLiteral("4"),
+                            QStringLiteral("--lots"),  QStringLiteral("3"),
+                            QStringLiteral("--logs"),  QStringLiteral("2")};
+    make(QStringLiteral("a.sqlite"), sized + QStringList{QStringLiteral("--seed"), "1"});
+    make(QStringLiteral("b.sqlite"), sized + QStringList{QStringLiteral("--seed"), "1"});
+    make(QStringLiteral("c.sqlite"), sized + QStringList{QStringLiteral("--seed"), "2"});
+    auto bytes = [this](const char* name) {
+        QFile file(m_dir.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_FALSE(bytes("a.sqlite").isEmpty());
+    EXPECT_TRUE(bytes("a.sqlite") == bytes("b.sqlite"));
+    EXPECT_FALSE(bytes("a.sqlite") == bytes("c.sqlite"));
+}
+
 TEST_F(DemoDatabaseTest, SummaryCountsListsPerTypeAndYear)
 {
     make(QStringLiteral("s.sqlite"), {QStringLiteral("--today"), QStringLiteral("2026-03-01")});

@@ -118,7 +118,7 @@ TEST_F(LibreOfficeClientTest, ReadsAWrittenReportWithComputedSums)
     wo.setValue(17, 1, QStringLiteral("Summe"));
     for (int c = 2; c <= 6; ++c) {
         const QString col = columnName(c);
-        wo.setValue(17, c, QStringLiteral("=SUM(%1%2:%1%3)").arg(col).arg(14).arg(16));
+        wo.setFormula(17, c, QStringLiteral("=SUM(%1%2:%1%3)").arg(col).arg(14).arg(16));
     }
     const QString file = dir.filePath(QStringLiteral("Bericht.xlsx"));
     workbook->save(file);
@@ -201,7 +201,7 @@ TEST_F(LibreOfficeClientTest, AFileLibreOfficeWroteKeepsItsSettingsThroughTheEng
     Worksheet& wo = workbook->activate(QStringLiteral("NutzungsnachweisWO"));
     wo.setValue(14, 1, QStringLiteral("Ort"));
     wo.setValue(14, 2, 2.5);
-    wo.setValue(15, 2, QStringLiteral("=SUM(B14:B14)"));
+    wo.setFormula(15, 2, QStringLiteral("=SUM(B14:B14)"));
     workbook->findWorksheet(QStringLiteral("Kontrollliste"))->deleteRows(9, 800);
     const QString file = dir.filePath(QStringLiteral("Bericht.xlsx"));
     workbook->save(file);

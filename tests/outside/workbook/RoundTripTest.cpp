@@ -73,7 +73,7 @@ TEST(RoundTripTest, TemplateChangedWrittenAndReadBackIsEqual)
     sheet.setValue(9, 4, QStringLiteral("Zeile\r\nZeile \t "));
     sheet.setNumberFormat(CellRange::parse(QStringLiteral("F9:H9")), QStringLiteral("0.000"));
     sheet.setValue(9, 6, 1.5);
-    sheet.setValue(10, 6, QStringLiteral("=SUM(F9:F9)"));
+    sheet.setFormula(10, 6, QStringLiteral("=SUM(F9:F9)"));
     sheet.setFontName(CellRange::parse(QStringLiteral("A2:I2")), QStringLiteral("Arial"));
     sheet.setFontSize(CellRange::parse(QStringLiteral("A2:I2")), 14);
     sheet.setFontBold(CellRange::parse(QStringLiteral("A2:I2")), true);

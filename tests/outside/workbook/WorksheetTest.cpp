@@ -1,5 +1,6 @@
 #include "outside/workbook/Worksheet.h"
 #include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WorksheetData.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ TEST(WorksheetTest, ValuesAsTheSpreadsheetStoresThem)
     Worksheet sheet(QStringLiteral("S"));
     sheet.setValue(1, 1, 42);
     sheet.setValue(1, 2, QStringLiteral("HAB: 101"));
-    sheet.setValue(1, 3, QStringLiteral("=SUM(B14:B16)"));
+    sheet.setFormula(1, 3, QStringLiteral("=SUM(B14:B16)"));
     sheet.setValue(1, 4, QDate(2026, 12, 22));
     sheet.setValue(1, 5, QStringLiteral("Käufer\n123"));
     sheet.setValue(1, 6, QStringLiteral("x"));
@@ -38,6 +39,44 @@ TEST(WorksheetTest, ValuesAsTheSpreadsheetStoresThem)
     EXPECT_TRUE(sheet.value(9, 9).isNull());
 }
 
+// Database texts stay data: neither a leading "=" nor a length beyond the
+// format's limit may turn a name into a formula or lose the report.
+TEST(WorksheetTest, DatabaseTextsStayTexts)
+{
+    struct Case {
+        QString text;
+        QString stored;
+        bool cut;
+    };
+    const QString longName = QString(32767, u'n');
+    // An emoji's surrogate pair that straddles the limit is left out whole.
+    const QString straddling = QString(32766, u'n') + QStringLiteral("\U0001F332") + u'n';
+    const Case cases[] = {
+        {QStringLiteral("=cmd|' /C calc'!A0"), QStringLiteral("=cmd|' /C calc'!A0"), false},
+        {QStringLiteral("=SUM(A1:A2)"), QStringLiteral("=SUM(A1:A2)"), false},
+        {QStringLiteral("="), QStringLiteral("="), false},
+        {longName, longName, false},
+        {longName + QStringLiteral("xyz"), longName, true},
+        {straddling, QString(32766, u'n'), true},
+    };
+    for (const Case& c : cases) {
+        Worksheet sheet(QStringLiteral("Kontrollliste"));
+        QStringList warnings;
+        sheet.data().textCut = [&warnings](const QString& message) { warnings << message; };
+        sheet.setValue(3, 2, c.text);
+        EXPECT_FALSE(sheet.isFormula(3, 2)) << c.text.left(20).toStdString();
+        EXPECT_EQ(sheet.value(3, 2).toString(), c.stored) << c.text.left(20).toStdString();
+        ASSERT_EQ(warnings.size(), c.cut ? 1 : 0);
+        if (c.cut) {
+            EXPECT_EQ(warnings.front(),
+                      QStringLiteral("Der Text für Zelle B3 im Blatt „Kontrollliste“ ist %1 "
+                                     "Zeichen lang; er wurde auf %2 Zeichen gekürzt.")
+                          .arg(c.text.size())
+                          .arg(c.stored.size()));
+        }
+    }
+}
+
 TEST(WorksheetTest, TheFormatsLimitsAreErrors)
 {
     Worksheet sheet(QStringLiteral("S"));
@@ -45,8 +84,8 @@ TEST(WorksheetTest, TheFormatsLimitsAreErrors)
     EXPECT_THROW(sheet.setValue(1, 16385, 1), WorkbookError);
     EXPECT_THROW(sheet.setValue(0, 1, 1), WorkbookError);
     sheet.setValue(1, 1, QStringLiteral("bleibt"));
-    EXPECT_THROW(sheet.setValue(1, 1, QString(32768, u'x')), WorkbookError);
-    EXPECT_THROW(sheet.setValue(1, 1, u'=' + QString(8192, u'1')), WorkbookError);
+    EXPECT_THROW(sheet.setFormula(1, 1, u'=' + QString(8192, u'1')), WorkbookError);
+    EXPECT_THROW(sheet.setFormula(1, 1, QStringLiteral("SUM(A1)")), WorkbookError);
     EXPECT_EQ(sheet.value(1, 1).toString(), QStringLiteral("bleibt"));
     EXPECT_NO_THROW(sheet.setValue(1048576, 16384, QString(32767, u'x')));
     try {
@@ -113,7 +152,7 @@ TEST(WorksheetTest, DeleteRowsMovesCellsFormatsHeightsAndMerges)
     sheet.merge(range("A801:D802")); // below: moves up to A14:D15
     sheet.setValue(801, 1, QStringLiteral("unten"));
     sheet.setNumberFormat(range("B803"), QStringLiteral("0.000"));
-    sheet.setValue(803, 2, QStringLiteral("=SUM(B14:B802)"));
+    sheet.setFormula(803, 2, QStringLiteral("=SUM(B14:B802)"));
     sheet.deleteRows(14, 800);
     EXPECT_EQ(sheet.value(13, 1).toString(), QStringLiteral("Kopf"));
     EXPECT_EQ(sheet.value(14, 1).toString(), QStringLiteral("unten"));
@@ -135,7 +174,7 @@ TEST(WorksheetTest, CopyRowsBringsValuesFormatsHeightsAndMerges)
     sheet.setFontBold(range("A7:O8"), true);
     sheet.setBorderLineStyle(range("A8:O8"), xl::xlEdgeBottom, xl::xlContinuous);
     sheet.merge(range("C7:E7"));
-    sheet.setValue(8, 16, QStringLiteral("=A7"));
+    sheet.setFormula(8, 16, QStringLiteral("=A7"));
     sheet.setValue(23, 2, QStringLiteral("alt"));
     sheet.copyRows(7, 8, 22);
     EXPECT_EQ(sheet.value(22, 1).toString(), QStringLiteral("Los"));

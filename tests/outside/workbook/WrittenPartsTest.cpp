@@ -27,7 +27,7 @@ TEST(WrittenPartsTest, PartsMatchTheReferenceFiles)
     sheet.setNumberFormat(CellRange::parse(QStringLiteral("B2:B3")), QStringLiteral("0.000"));
     sheet.setValue(2, 2, 1.5);
     sheet.setValue(3, 2, 2.25);
-    sheet.setValue(4, 2, QStringLiteral("=SUM(B2:B3)&\"<\""));
+    sheet.setFormula(4, 2, QStringLiteral("=SUM(B2:B3)&\"<\""));
     sheet.setValue(5, 1, QStringLiteral("Summe "));
     sheet.setValue(5, 2, QStringLiteral("a\nb"));
     for (int index : {xl::xlEdgeLeft, xl::xlEdgeTop, xl::xlEdgeBottom, xl::xlEdgeRight})

@@ -1,0 +1,327 @@
+#include "outside/database/Database.h"
+#include "outside/database/DatabaseError.h"
+#include "reports/KontrolllisteBatchedStatements.h"
+#include "reports/KontrolllisteData.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+namespace kl {
+
+namespace {
+
+// Texts that the database holds for equal: letter case and trailing blanks
+// apart, as SQL Server compares them.
+QString sameText(const QString& text)
+{
+    qsizetype size = text.size();
+    while (size > 0 && text.at(size - 1) == QLatin1Char(' '))
+        --size;
+    return text.first(size).toCaseFolded();
+}
+
+QString lotKey(const QString& liste, const QString& los, const QVariant& dsart)
+{
+    return sameText(liste) + QChar(0x1F) + sameText(los) + QChar(0x1F) + dsart.toString();
+}
+
+template <typename Each> void forChunks(const QStringList& values, Each each)
+{
+    for (qsizetype first = 0; first < values.size(); first += kMaxValuesPerStatement)
+        each(values.mid(first, kMaxValuesPerStatement));
+}
+
+class BatchedSource : public KontrolllisteSource {
+public:
+    BatchedSource(Database& database, QString listType, int listsPerChunk)
+        : m_database(database), m_listType(std::move(listType)),
+          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement - 1))
+    {
+    }
+
+    int listsPerRead() const override { return m_listsPerChunk; }
+
+    // Each kind is read for the whole chunk when the first list needs it:
+    // the clients before the first block's head is complete, the lots and
+    // their rows before its first lot.
+    void readAhead(const QStringList& listNumbers) override
+    {
+        m_chunk = Chunk{};
+        m_clientsRead = false;
+        m_lotsRead = false;
+        for (const QString& number : listNumbers) {
+            const QString key = sameText(number);
+            m_chunk.listOfNumber.push_back(m_chunk.listIndex.value(key, m_chunk.lists.size()));
+            if (m_chunk.listIndex.contains(key))
+                continue;
+            // The statements take each list once; a list asked for twice is
+            // shown twice.
+            m_chunk.listIndex.insert(key, m_chunk.lists.size());
+            m_chunk.lists.push_back({number, {}, {}});
+            m_chunk.distinct << number;
+        }
+    }
+
+    KontrolllisteClient client(qsizetype list) override
+    {
+        if (!m_clientsRead) {
+            guarded([this] { readClients(m_chunk, m_chunk.distinct); });
+            m_clientsRead = true;
+        }
+        return listAt(list).client;
+    }
+
+    std::vector<KontrolllisteLot> lots(qsizetype list) override
+    {
+        if (!m_lotsRead) {
+            guarded([this] {
+                readLots(m_chunk, m_chunk.distinct);
+                readLotDetails(m_chunk, m_chunk.distinct);
+                readInvoices(m_chunk);
+            });
+            m_lotsRead = true;
+            // Lots are handed out by copy from here on; the lookup by key
+            // is done with.
+            m_chunk.lots.clear();
+        }
+        return listAt(list).lots;
+    }
+
+    void complete(qsizetype, KontrolllisteLot&) override {}
+
+private:
+    struct Chunk {
+        std::vector<KontrolllisteList> lists; // one per distinct list number
+        QStringList distinct;                 // their numbers
+        QHash<QString, std::size_t> listIndex;
+        std::vector<std::size_t> listOfNumber; // per number asked for
+        QHash<QString, KontrolllisteLot*> lots;
+    };
+
+    const KontrolllisteList& listAt(qsizetype list) const
+    {
+        return m_chunk.lists[m_chunk.listOfNumber.at(static_cast<std::size_t>(list))];
+    }
+
+    template <typename Read> static void guarded(Read read)
+    {
+        try {
+            read();
+        } catch (const DatabaseError& error) {
+            throw DatabaseError(
+                error.number(),
+                error.description() +
+                    QStringLiteral(" (Die Kontrollliste liest mit zusammengefassten Abfragen; "
+                                   "mit „Abfragen=einzeln“ in der Konfigurationsdatei oder "
+                                   "„--statements exact“ liest sie mit den einzelnen.)"));
+        }
+    }
+
+    KontrolllisteList* listOf(Chunk& chunk, const RowSet& rows)
+    {
+        const auto found =
+            chunk.listIndex.constFind(sameText(rows.field(QStringLiteral("liste")).toString()));
+        return found == chunk.listIndex.constEnd() ? nullptr : &chunk.lists[found.value()];
+    }
+
+    // The lot of a row; none for a row of a lot that the lot query did not
+    // give, and none for a lot without dsart, whose own statements compare
+    // dsart with a null and so find nothing.
+    static KontrolllisteLot* lotOf(Chunk& chunk, const RowSet& rows)
+    {
+        const QVariant dsart = rows.field(QStringLiteral("dsart"));
+        if (dsart.isNull())
+            return nullptr;
+        return chunk.lots.value(lotKey(rows.field(QStringLiteral("liste")).toString(),
+                                       rows.field(QStringLiteral("lot")).toString(), dsart));
+    }
+
+    // The last client of a list with a personal record is shown.
+    void readClients(Chunk& chunk, const QStringList& lists)
+    {
+        std::vector<std::vector<qlonglong>> idsOfList(chunk.lists.size());
+        QSet<qlonglong> seen;
+        QVariantList ids;
+        RowSet rows = m_database.execute(batchedClientIdsStatement(m_listType, lists));
+        for (; !rows.eof(); rows.moveNext()) {
+            const KontrolllisteList* list = listOf(chunk, rows);
+            const QVariant id = rows.field(QStringLiteral("id_personal"));
+            if (!list || id.isNull() || id.toLongLong() <= 0)
+                continue;
+            idsOfList[static_cast<std::size_t>(list - chunk.lists.data())].push_back(
+                id.toLongLong());
+            if (!seen.contains(id.toLongLong())) {
+                seen.insert(id.toLongLong());
+                ids << id.toLongLong();
+            }
+        }
+        QHash<qlonglong, KontrolllisteClient> clients;
+        for (qsizetype first = 0; first < ids.size(); first += kMaxValuesPerStatement) {
+            RowSet personal = m_database.execute(
+                batchedClientPersonalStatement(ids.mid(first, kMaxValuesPerStatement)));
+            for (; !personal.eof(); personal.moveNext())
+                clients.insert(personal.field(QStringLiteral("ID_PERSONAL")).toLongLong(),
+                               clientOf(personal.field(QStringLiteral("VORNAME")),
+                                        personal.field(QStringLiteral("NAME")),
+                                        personal.field(QStringLiteral("strasse")),
+                                        personal.field(QStringLiteral("plz")),
+                                        personal.field(QStringLiteral("ort"))));
+        }
+        for (std::size_t i = 0; i < chunk.lists.size(); ++i) {
+            for (qlonglong id : idsOfList[i]) {
+                const auto found = clients.constFind(id);
+                if (found != clients.constEnd())
+                    chunk.lists[i].client = found.value();
+            }
+        }
+    }
+
+    void readLots(Chunk& chunk, const QStringList& lists)
+    {
+        RowSet rows = m_database.execute(batchedLotsStatement(m_listType, lists));
+        for (; !rows.eof(); rows.moveNext()) {
+            if (KontrolllisteList* list = listOf(chunk, rows)) {
+                KontrolllisteLot lot;
+                lot.los = rows.field(QStringLiteral("lot")).toString();
+                lot.dsart = rows.field(QStringLiteral("dsart"));
+                // A sum without grouping always gives a row: a lot without
+                // dsart, whose own statements find no logs, counts no pieces.
+                lot.pieceCount = QVariant();
+                if (!lot.dsart.isNull()) {
+                    lot.volumes.push_back(
+                        {rows.field(QStringLiteral("dsart_group")),
+                         rows.field(QStringLiteral("kubatur")), rows.field(QStringLiteral("kubrm")),
+                         rows.field(QStringLiteral("kubatro")), rows.field(QStringLiteral("stk"))});
+                    lot.pieceCount = lot.volumes.back().stk;
+                }
+                list->lots.push_back(std::move(lot));
+            }
+        }
+        // The vectors are complete: pointers into them stay valid.
+        for (KontrolllisteList& list : chunk.lists) {
+            for (KontrolllisteLot& lot : list.lots) {
+                if (!lot.dsart.isNull())
+                    chunk.lots.insert(lotKey(list.listNumber, lot.los, lot.dsart), &lot);
+            }
+        }
+    }
+
+    void readLotDetails(Chunk& chunk, const QStringList& lists)
+    {
+        RowSet locations = m_database.execute(batchedLocationStatement(m_listType, lists));
+        for (; !locations.eof(); locations.moveNext()) {
+            if (KontrolllisteLot* lot = lotOf(chunk, locations)) {
+                LocationLine line{locations.field(QStringLiteral("los")).toString(), QString()};
+                for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+                    line.text += locations.field(QString::fromLatin1(level)).toString();
+                lot->locations.push_back(line);
+            }
+        }
+        readValues(chunk, batchedHaStatement(m_listType, lists), QStringLiteral("ha"),
+                   &KontrolllisteLot::ha);
+        readValues(chunk, batchedHsStatement(m_listType, lists), QStringLiteral("hs"),
+                   &KontrolllisteLot::hs);
+        readValues(chunk, batchedGklStatement(m_listType, lists), QStringLiteral("gkl"),
+                   &KontrolllisteLot::gkl);
+
+        RowSet averages = m_database.execute(batchedAveragePieceVolumeStatement(lists));
+        for (; !averages.eof(); averages.moveNext()) {
+            if (KontrolllisteLot* lot = lotOf(chunk, averages))
+                lot->averagePieceVolumes.push_back(averages.field(QStringLiteral("dkub")));
+        }
+
+        RowSet buyers = m_database.execute(batchedBuyersStatement(m_listType, lists));
+        for (; !buyers.eof(); buyers.moveNext()) {
+            if (KontrolllisteLot* lot = lotOf(chunk, buyers))
+                lot->buyers << buyers.field(QStringLiteral("vorname")).toString() +
+                                   QLatin1Char(' ') +
+                                   buyers.field(QStringLiteral("name")).toString();
+        }
+        RowSet owners = m_database.execute(batchedOwnersStatement(m_listType, lists));
+        for (; !owners.eof(); owners.moveNext()) {
+            if (KontrolllisteLot* lot = lotOf(chunk, owners))
+                lot->owners.push_back({owners.field(QStringLiteral("a3_name")).toString(),
+                                       owners.field(QStringLiteral("a3_kunde")).toString(),
+                                       owners.field(QStringLiteral("a2_name")).toString(),
+                                       owners.field(QStringLiteral("a2_kunde")).toString(),
+                                       owners.field(QStringLiteral("frei5")).toString(),
+                                       owners.field(QStringLiteral("text3")).toString()});
+        }
+    }
+
+    void readValues(Chunk& chunk, const SqlStatement& statement, const QString& column,
+                    QStringList KontrolllisteLot::*values)
+    {
+        RowSet rows = m_database.execute(statement);
+        for (; !rows.eof(); rows.moveNext()) {
+            if (KontrolllisteLot* lot = lotOf(chunk, rows))
+                (lot->*values) << rows.field(column).toString();
+        }
+    }
+
+    // The invoices of the last owner row's customers, looked up for all
+    // lots of the chunk at once.
+    void readInvoices(Chunk& chunk)
+    {
+        QStringList a3Ids;
+        QStringList a2Ids;
+        QSet<QString> a3Seen;
+        QSet<QString> a2Seen;
+        for (const KontrolllisteLot* lot : std::as_const(chunk.lots)) {
+            if (lot->owners.empty())
+                continue;
+            const OwnerRow& last = lot->owners.back();
+            if (!a3Seen.contains(sameText(last.a3Kunde))) {
+                a3Seen.insert(sameText(last.a3Kunde));
+                a3Ids << last.a3Kunde;
+            }
+            if (!a2Seen.contains(sameText(last.a2Kunde))) {
+                a2Seen.insert(sameText(last.a2Kunde));
+                a2Ids << last.a2Kunde;
+            }
+        }
+        // The lots come out of a hash: sorted ids give the same statements
+        // in every run.
+        a3Ids.sort();
+        a2Ids.sort();
+        const QHash<QString, QStringList> a3 = invoicesOf(a3Ids, &batchedA3InvoicesStatement);
+        const QHash<QString, QStringList> a2 = invoicesOf(a2Ids, &batchedA2InvoicesStatement);
+        for (KontrolllisteLot* lot : std::as_const(chunk.lots)) {
+            if (lot->owners.empty())
+                continue;
+            lot->a3Invoices = a3.value(sameText(lot->owners.back().a3Kunde));
+            lot->a2Invoices = a2.value(sameText(lot->owners.back().a2Kunde));
+        }
+    }
+
+    QHash<QString, QStringList> invoicesOf(const QStringList& ids,
+                                           SqlStatement (*statement)(const QStringList&))
+    {
+        QHash<QString, QStringList> invoices;
+        forChunks(ids, [&](const QStringList& part) {
+            RowSet rows = m_database.execute(statement(part));
+            for (; !rows.eof(); rows.moveNext())
+                invoices[sameText(rows.field(QStringLiteral("KUNDE_ID")).toString())]
+                    << rows.field(QStringLiteral("ABSCHLAGSRECHNUNG")).toString();
+        });
+        return invoices;
+    }
+
+    Database& m_database;
+    QString m_listType;
+    int m_listsPerChunk;
+    Chunk m_chunk; // of the last readAhead()
+    bool m_clientsRead = false;
+    bool m_lotsRead = false;
+};
+
+} // namespace
+
+std::unique_ptr<KontrolllisteSource>
+batchedKontrolllisteSource(Database& database, const QString& listType, int listsPerChunk)
+{
+    return std::make_unique<BatchedSource>(database, listType, listsPerChunk);
+}
+
+} // namespace kl

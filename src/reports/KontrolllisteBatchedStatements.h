@@ -1,0 +1,39 @@
+#pragma once
+
+#include "outside/database/SqlStatement.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace kl {
+
+// The statements of the "Kontrollliste" sheet for a chunk of lists at once.
+// Every row of a lot carries the list number (liste), the lot key (lot, the
+// lot query's expression and collation) and the lot's dsart; where the
+// sheet's own statement leaves the row order to the database, these order
+// their rows as SQLite returns that statement's rows, so that both give the
+// same sheet there. Every value is bound, the list numbers as
+// "liste in (?,...)" through the column's own collation, so that the index
+// on liste serves them.
+SqlStatement batchedClientIdsStatement(const QString& listType, const QStringList& lists);
+SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal);
+// The lots with the sums of their logs; stk is also the lot's piece count.
+SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists);
+SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists);
+SqlStatement batchedHaStatement(const QString& listType, const QStringList& lists);
+SqlStatement batchedHsStatement(const QString& listType, const QStringList& lists);
+SqlStatement batchedGklStatement(const QString& listType, const QStringList& lists);
+// Counts only logs of the list type "Holzliste", whatever the chosen one.
+SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists);
+SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists);
+SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& lists);
+// The advance invoices of each customer id (KUNDE_ID), in its rows' order.
+SqlStatement batchedA3InvoicesStatement(const QStringList& customerIds);
+SqlStatement batchedA2InvoicesStatement(const QStringList& customerIds);
+
+// SQL Server takes at most 2,100 bound values in one statement; a chunk of
+// lists or ids keeps each statement well below.
+inline constexpr int kMaxValuesPerStatement = 2000;
+
+} // namespace kl

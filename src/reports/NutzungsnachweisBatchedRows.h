@@ -1,0 +1,28 @@
+#pragma once
+
+#include "outside/database/RowSet.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kl {
+
+class Database;
+
+// Lists per batched usage-proof statement: with the list type, one value
+// more, well under SQL Server's 2,100 parameters.
+inline constexpr int kUsageProofListsPerChunk = 2000;
+
+// The rows of the batched usage-proof statements for any number of lists.
+// Up to one chunk of lists they are the statement's own rows. Beyond it, the
+// distinct list numbers go into chunks, one statement each, and the rows of
+// the chunks are merged as the one statement would have grouped them: texts
+// compared as on SQL Server, the first text in code order shown, the sums
+// added. Those sums may then differ from one statement's in the last digit.
+RowSet batchedLocationRows(Database& database, const QString& listType,
+                           const QStringList& listNumbers,
+                           int listsPerChunk = kUsageProofListsPerChunk);
+RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers,
+                          int listsPerChunk = kUsageProofListsPerChunk);
+
+} // namespace kl

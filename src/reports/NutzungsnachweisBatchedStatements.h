@@ -1,0 +1,24 @@
+#pragma once
+
+#include "outside/database/SqlStatement.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kl {
+
+// The usage proofs read in one pass over the logs: each log row's volume goes
+// into planm, ze or nh by a conditional sum, where the exact statements look
+// the row up again four times. The rows are those of the exact statements,
+// ordered explicitly as SQLite returns the exact ones.
+
+// Volumes and areas per forest location, ordered by the six levels and the
+// area; the list type is bound once, then one value per list number.
+SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
+                                                const QStringList& listNumbers);
+
+// Volumes and areas per use type ("Holzliste" rows only), ordered by the use
+// type, the grand total last; one value per list number.
+SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers);
+
+} // namespace kl

@@ -1,0 +1,134 @@
+#include "reports/PdfExport.h"
+
+#include "outside/workbook/Workbook.h"
+#include "reports/ReportRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <csignal>
+#include <unistd.h>
+
+namespace kl {
+
+namespace {
+
+const QString kStatus = QStringLiteral("Keine PDF-Datei erstellt");
+
+ReportError pdfError(const QString& message)
+{
+    return ReportError(message, kStatus);
+}
+
+QString findLibreOffice()
+{
+    for (const char* name : {"soffice", "libreoffice"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty())
+            return program;
+    }
+    return QString();
+}
+
+bool isPdf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
+}
+
+// The first lines LibreOffice wrote on failure, for the message.
+QString processOutput(QProcess& process)
+{
+    const QString text =
+        QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput())
+            .trimmed();
+    return text.isEmpty() ? QString() : QStringLiteral("\n") + text.left(500);
+}
+
+} // namespace
+
+PdfExport::PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath)
+    : m_folder(std::move(folder)), m_pdfPath(std::move(pdfPath))
+{
+}
+
+PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds timeLimit)
+{
+    const QString soffice = findLibreOffice();
+    if (soffice.isEmpty())
+        throw pdfError(QStringLiteral(
+            "Für die PDF-Ausgabe wird LibreOffice Calc gebraucht, es ist aber nicht installiert. "
+            "Bitte installieren Sie das Paket „libreoffice-calc“ (auf Rechnern ohne Bildschirm "
+            "genügt „libreoffice-calc-nogui“)."));
+
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid())
+        throw pdfError(QStringLiteral("Für die PDF-Ausgabe fehlt ein temporärer Ordner: ") +
+                       folder->errorString());
+    const QDir root(folder->path());
+    const QString temporary = root.filePath(QStringLiteral("tmp"));
+    const QString outDir = root.filePath(QStringLiteral("out"));
+    if (!root.mkpath(temporary) || !root.mkpath(outDir))
+        throw pdfError(QStringLiteral("Für die PDF-Ausgabe fehlt ein temporärer Ordner."));
+    const QString workbookPath = root.filePath(QStringLiteral("Bericht.xlsx"));
+    workbook.save(workbookPath);
+
+    QProcess process;
+    process.setProgram(soffice);
+    // A private profile keeps this run apart from the user's own LibreOffice
+    // and from parallel runs; TMPDIR keeps its scratch files in our folder.
+    process.setArguments(
+        {QStringLiteral("-env:UserInstallation=") +
+             QUrl::fromLocalFile(root.filePath(QStringLiteral("profile"))).toString(),
+         QStringLiteral("--headless"), QStringLiteral("--norestore"),
+         QStringLiteral("--convert-to"), QStringLiteral("pdf:calc_pdf_Export"),
+         QStringLiteral("--outdir"), outDir, workbookPath});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    process.setProcessEnvironment(environment);
+    // A group of its own, so that a run over the limit is ended with every
+    // process LibreOffice started, not just its launcher script.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.start();
+    if (!process.waitForStarted())
+        throw pdfError(QStringLiteral("LibreOffice (%1) konnte nicht gestartet werden: %2")
+                           .arg(soffice, process.errorString()));
+    const bool finished = process.waitForFinished(static_cast<int>(timeLimit.count())) ||
+                          process.state() == QProcess::NotRunning;
+    if (!finished) {
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+        process.waitForFinished(10000);
+        throw pdfError(
+            QStringLiteral("LibreOffice hat die PDF-Datei nicht innerhalb von %1 "
+                           "Sekunden erstellt und wurde beendet.")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count()));
+    }
+    // LibreOffice's exit code says little; only a PDF in the folder counts.
+    const QString pdfPath = QDir(outDir).filePath(QStringLiteral("Bericht.pdf"));
+    if (!isPdf(pdfPath))
+        throw pdfError(QStringLiteral("LibreOffice konnte die PDF-Datei nicht erstellen.") +
+                       processOutput(process));
+    return PdfExport(std::move(folder), pdfPath);
+}
+
+void PdfExport::save(const QString& path) const
+{
+    QFile pdf(m_pdfPath);
+    QSaveFile target(path);
+    const auto failed = [&path](const QString& reason) {
+        return pdfError(QStringLiteral("Die PDF-Datei „%1“ konnte nicht geschrieben werden: %2")
+                            .arg(path, reason));
+    };
+    if (!pdf.open(QIODevice::ReadOnly))
+        throw failed(pdf.errorString());
+    if (!target.open(QIODevice::WriteOnly))
+        throw failed(target.errorString());
+    if (target.write(pdf.readAll()) != pdf.size() || !target.commit())
+        throw failed(target.errorString());
+}
+
+} // namespace kl

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+namespace kl {
+
+class Workbook;
+
+// A workbook made into a PDF by LibreOffice headless, sheet by sheet in the
+// workbook's order with each sheet's own print setup. The PDF waits in a
+// private temporary folder until save() puts it in place; the folder, with
+// LibreOffice's profile and its temporary files, goes with this object.
+class PdfExport {
+public:
+    static constexpr std::chrono::seconds kDefaultTimeLimit{300};
+
+    // Throws ReportError when LibreOffice is missing (the message names the
+    // package to install), does not finish within the time limit (it is then
+    // ended), or gives no PDF.
+    static PdfExport convert(const Workbook& workbook,
+                             std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
+
+    // Writes the PDF under path, atomically: a failed write leaves no half
+    // file there. Throws ReportError naming the file.
+    void save(const QString& path) const;
+
+private:
+    PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    QString m_pdfPath;
+};
+
+} // namespace kl

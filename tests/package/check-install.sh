@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Installs the program into a temporary root and checks what arrived there:
+#   check-install.sh --build BUILD_DIR PREFIX SYSCONFDIR VERSION DEMO_DB
+#       installs the build with DESTDIR;
+#   check-install.sh --deb PACKAGE.deb /usr /etc VERSION DEMO_DB
+#       unpacks the package with dpkg -x and checks its control fields too.
+# Then the installed batch command runs on the demo database, and the
+# desktop entry and the AppStream metainfo go through their validators.
+set -euo pipefail
+
+if [ $# -ne 6 ]; then
+    echo "usage: $0 --build BUILD_DIR|--deb FILE.deb PREFIX SYSCONFDIR VERSION DEMO_DB" >&2
+    exit 2
+fi
+mode=$1 source=$2 prefix=$3 sysconfdir=$4 version=$5 demo_db=$(realpath "$6")
+app_id=de.tremsil.Kontrollliste
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+root=$work/root
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+case $mode in
+--build) DESTDIR=$root cmake --install "$source" >"$work/install.log" ;;
+--deb)
+    dpkg -x "$source" "$root"
+    depends=$(dpkg-deb -f "$source" Depends)
+    for package in libqt6core6 libqt6widgets6 libqt6sql6 libzip4 qt6-qpa-plugins \
+        libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc qt6-translations-l10n \
+        fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito; do
+        grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+    done
+    grep -q "libreoffice-calc" <<<"$(dpkg-deb -f "$source" Recommends)" ||
+        fail "libreoffice-calc is not recommended"
+    dpkg-deb --ctrl-tarfile "$source" | tar -xO ./conffiles >"$work/conffiles"
+    grep -qx "$sysconfdir/xdg/tremsil-kontrollliste/brisvane.ini" "$work/conffiles" ||
+        fail "the configuration file is no conffile: $(cat "$work/conffiles")"
+    ;;
+*)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
+
+bin=$root$prefix/bin
+share=$root$prefix/share
+template_dir=$prefix/share/tremsil-kontrollliste
+ini=$root$sysconfdir/xdg/tremsil-kontrollliste/brisvane.ini
+
+# The files and nothing else in bin (the build's own brisvane.ini stays there).
+[ "$(ls "$bin")" = "$(printf 'kontrollliste\nkontrollliste-batch')" ] ||
+    fail "bin holds: $(ls "$bin" | tr '\n' ' ')"
+for file in "$root$template_dir/Kontrollliste.xltx" "$ini" \
+    "$share/applications/$app_id.desktop" "$share/icons/hicolor/scalable/apps/$app_id.svg" \
+    "$share/metainfo/$app_id.metainfo.xml" "$share/man/man1/kontrollliste.1.gz" \
+    "$share/man/man1/kontrollliste-batch.1.gz"; do
+    [ -s "$file" ] || fail "missing: ${file#"$root"}"
+done
+grep -qx "PathTemplates=$template_dir" "$ini" || fail "PathTemplates does not name $template_dir"
+file -b "$root$template_dir/Kontrollliste.xltx" | grep -Eq "Zip|Excel|OOXML" ||
+    fail "the template is no OOXML file"
+
+desktop-file-validate "$share/applications/$app_id.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net --strict "$share/metainfo/$app_id.metainfo.xml" >"$work/as.log" ||
+    fail "appstreamcli validate: $(cat "$work/as.log")"
+grep -qx "Icon=$app_id" "$share/applications/$app_id.desktop" || fail "Icon= names no icon file"
+exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$share/applications/$app_id.desktop")
+[ -x "$bin/$exec_name" ] || fail "Exec=$exec_name is not installed"
+for page in kontrollliste kontrollliste-batch; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man page $page: $warnings"
+done
+
+for program in kontrollliste kontrollliste-batch; do
+    answer=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --version) || fail "$program --version"
+    [ "$answer" = "$program (Tremsil-Kontrollliste) $version" ] ||
+        fail "$program --version says: $answer"
+done
+
+# A user's configuration file, a copy of the installed one pointed at the
+# template in the root, is found before the installed one.
+home=$work/home
+mkdir -p "$home/.config/tremsil-kontrollliste" "$work/run"
+sed "s|^PathTemplates=.*|PathTemplates=$root$template_dir|" "$ini" \
+    >"$home/.config/tremsil-kontrollliste/brisvane.ini"
+run() {
+    (cd "$work/run" && env HOME="$home" XDG_CONFIG_HOME= XDG_CONFIG_DIRS="$root$sysconfdir/xdg" \
+        "$bin/kontrollliste-batch" "$@")
+}
+connection="Provider=SQLite;Data Source=$demo_db"
+outputs=(--output "$work/run/bericht.xlsx")
+if command -v soffice >/dev/null; then
+    outputs+=(--pdf "$work/run/bericht.pdf")
+else
+    echo "LibreOffice (soffice) is not installed: the installed --pdf is not tried" >&2
+fi
+run --connection "$connection" --all "${outputs[@]}" 2>"$work/batch.log" ||
+    fail "the installed batch command: $(cat "$work/batch.log")"
+file -b "$work/run/bericht.xlsx" | grep -Eq "Excel|Zip|OOXML" || fail "no workbook written"
+if [ ${#outputs[@]} -gt 2 ]; then
+    file -b "$work/run/bericht.pdf" | grep -q "PDF document" || fail "no PDF written"
+fi
+
+# Without any configuration file the message names every place searched.
+rm "$home/.config/tremsil-kontrollliste/brisvane.ini"
+if (cd "$work/run" && env HOME="$home" XDG_CONFIG_HOME= XDG_CONFIG_DIRS="$work/none" \
+    "$bin/kontrollliste-batch" --all --output x.xlsx) 2>"$work/missing.log"; then
+    fail "ran without a configuration file"
+fi
+for place in "$bin/brisvane.ini" "$home/.config/tremsil-kontrollliste/brisvane.ini" \
+    "$work/none/tremsil-kontrollliste/brisvane.ini"; do
+    grep -qxF "$place" "$work/missing.log" || fail "the message does not name $place: $(cat "$work/missing.log")"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "installed tree ($mode) checked: $(cd "$root" && find . -type f | wc -l) files"

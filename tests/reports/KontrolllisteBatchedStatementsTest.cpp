@@ -1,0 +1,248 @@
+#include "reports/KontrolllisteBatchedStatements.h"
+#include "outside/database/Database.h"
+#include "support/SqliteFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kl {
+namespace {
+
+const QString kType = QStringLiteral("Holzliste");
+const QStringList kLists{QStringLiteral("101"), QStringLiteral("102")};
+const QStringList kCustomers{QStringLiteral("K1"), QStringLiteral("K2")};
+const QVariantList kTypeAndListValues{kType, QStringLiteral("101"), QStringLiteral("102")};
+const QVariantList kListValues{QStringLiteral("101"), QStringLiteral("102")};
+const QVariantList kCustomerValues{QStringLiteral("K1"), QStringLiteral("K2")};
+
+struct Golden {
+    const char* name;
+    SqlStatement statement;
+    const char* sqlServer;
+    QVariantList values;
+};
+
+std::vector<Golden> goldens()
+{
+    return {
+        {"client ids", batchedClientIdsStatement(kType, kLists),
+         "select logs.liste as liste, personal.id_personal as id_personal, min(logs.id_log) as "
+         "first_log\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "inner join personal on logs.mandanten_id = personal.id_personal\r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, personal.id_personal\r"
+         "order by logs.liste, first_log",
+         kTypeAndListValues},
+        {"client personal",
+         batchedClientPersonalStatement({5, 6}),
+         "SELECT ID_PERSONAL, VORNAME, NAME, nation, plz, ort, strasse FROM PERSONAL\r"
+         "WHERE ID_PERSONAL IN (?,?) ",
+         {5, 6}},
+        {"lots", batchedLotsStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, min(logs.id_log) as "
+         "first_log, sum (kubatur) as kubatur, sum (kubrm) as kubrm, sum(kubatro) as kubatro, "
+         "sum([STK]) as stk, case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end "
+         "as dsart_group \r"
+         "From logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
+         "dsart = 6 then 1 else dsart end\r"
+         "order by logs.liste, first_log",
+         kTypeAndListValues},
+        {"location", batchedLocationStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, isnull(los,'<leer>')as "
+         "los, isnull(wo1,'')as wo1, isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, "
+         "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, isnull('/' + wo6,'')as wo6\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "left join waldort on logs.id_waldort = waldort.id_waldort\r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, los, wo1, wo2, wo3, wo4, wo5, wo6\r"
+         "order by logs.liste, isnull(los,'<leer>'), dsart, los, waldort.wo1, waldort.wo2, "
+         "waldort.wo3, waldort.wo4, waldort.wo5, waldort.wo6",
+         kTypeAndListValues},
+        {"ha", batchedHaStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, ha\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, ha\r"
+         "order by logs.liste, isnull(los,'<leer>'), dsart, ha",
+         kTypeAndListValues},
+        {"hs", batchedHsStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, hs\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, hs\r"
+         "order by logs.liste, isnull(los,'<leer>'), dsart, hs",
+         kTypeAndListValues},
+        {"gkl", batchedGklStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, gkl\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, gkl\r"
+         "order by logs.liste, isnull(los,'<leer>'), dsart, gkl",
+         kTypeAndListValues},
+        {"average piece volume", batchedAveragePieceVolumeStatement(kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, case when (case when "
+         "dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end) = 1 then \r"
+         "isnull(Round(sum(kubatur)/ CASE WHEN sum(isnull(stk,0)) = 0 Then 1 Else "
+         "sum(isnull(stk,0)) END,2) ,0) \r"
+         "Else \r"
+         "isnull(Round(sum(kubrm)/ CASE WHEN sum(isnull(stk,0)) = 0 Then 1 Else sum(isnull(stk,0)) "
+         "END,2) ,0) \r"
+         "end As dkub, case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end as "
+         "dsart_group \r"
+         "From logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text "
+         "='Holzliste' \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
+         "dsart = 6 then 1 else dsart end\r"
+         "order by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
+         "dsart = 6 then 1 else dsart end",
+         kListValues},
+        {"buyers", batchedBuyersStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
+         "isnull(personal.vorname,'') as [vorname], isnull(personal.name,'') as [name], "
+         "min(logs.id_log) as first_log, min(logs_rech.id) as first_rech \r"
+         "From logs inner join listenart on listenart.listenart = logs.listenart and "
+         "listenart.text = ? \r"
+         "left join logs_rech on logs.id_log = logs_rech.id_log \r"
+         "inner join personal on logs_rech.r_kunde = personal.id_personal \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, isnull(personal.vorname,''), "
+         "isnull(personal.name,'')\r"
+         "order by logs.liste, lot, dsart, first_log, first_rech",
+         kTypeAndListValues},
+        {"owners", batchedOwnersStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, isnull(a3_name,'') as "
+         "a3_name, isnull(a3_kunde,'') as a3_kunde, isnull(a2_name,'') as a2_name, "
+         "isnull(a2_kunde,'') as a2_kunde, isnull(frei5,'') as frei5, isnull(zustext5,'') as text3 "
+         "\r"
+         "From logs inner join listenart on listenart.listenart = logs.listenart and "
+         "listenart.text = ? \r"
+         "inner join personal on logs.mandanten_id = personal.id_personal \r"
+         "left join logs_rech on logs.id_log = logs_rech.id_log \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
+         "a3_kunde, a2_kunde\r"
+         "order by logs.liste, isnull(los,'<leer>'), dsart, logs_rech.a3_name, logs_rech.a2_name, "
+         "logs.frei5, logs.zustext5, logs_rech.a3_kunde, logs_rech.a2_kunde",
+         kTypeAndListValues},
+        {"A3 invoices", batchedA3InvoicesStatement(kCustomers),
+         "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG, min(NP.id) AS "
+         "first_position \r"
+         "FROM HEADERRECH HR \r"
+         "INNER JOIN NN_POSITIONEN NP ON HR.R_NAME = NP.NN_NAME  AND HR.VER_TYPE = NP.VER_TYPE and "
+         "np.mas = 1 \r"
+         "WHERE HR.VER_TYPE = 'A3' and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND "
+         "HR.BUCHNR_ID IN (SELECT TOP 1 BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
+         "'Abschlagszahlung')\r"
+         "AND NP.KUNDE_ID IN (?,?) \r"
+         "AND NN_NAME IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)\r"
+         "GROUP BY NP.KUNDE_ID, isnull(HR.R_NAME,'')\r"
+         "ORDER BY NP.KUNDE_ID, first_position",
+         kCustomerValues},
+        {"A2 invoices", batchedA2InvoicesStatement(kCustomers),
+         "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG, min(NP.id) AS "
+         "first_position \r"
+         "FROM HEADERRECH HR \r"
+         "INNER JOIN NN_POSITIONEN NP ON HR.R_NAME = NP.NN_NAME  AND HR.VER_TYPE = NP.VER_TYPE and "
+         "np.mas = 1 \r"
+         "WHERE HR.VER_TYPE = 'A2' and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND "
+         "HR.BUCHNR_ID IN (SELECT TOP 1 BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
+         "'Abschlagszahlung')\r"
+         "AND NP.KUNDE_ID IN (?,?) \r"
+         "AND NN_NAME IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)\r"
+         "GROUP BY NP.KUNDE_ID, isnull(HR.R_NAME,'')\r"
+         "ORDER BY NP.KUNDE_ID, first_position",
+         kCustomerValues},
+    };
+}
+
+TEST(KontrolllisteBatchedStatements, SqlServerTextsReadAsTheirFragments)
+{
+    for (const Golden& golden : goldens()) {
+        EXPECT_EQ(golden.statement.text(SqlDialect::SqlServer).toStdString(),
+                  std::string(golden.sqlServer))
+            << golden.name;
+        EXPECT_EQ(golden.statement.values(), golden.values) << golden.name;
+        EXPECT_EQ(golden.statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')),
+                  golden.values.size())
+            << golden.name;
+    }
+}
+
+TEST(KontrolllisteBatchedStatements, SqliteTextsRunOnTheSchema)
+{
+    const test::SqliteFixture fixture;
+    const auto database = Database::open(fixture.connectionText());
+    for (const Golden& golden : goldens()) {
+        const QString sqlite = golden.statement.text(SqlDialect::Sqlite);
+        EXPECT_FALSE(sqlite.contains(QStringLiteral("isnull"))) << golden.name;
+        EXPECT_FALSE(sqlite.contains(QStringLiteral("TOP 1"))) << golden.name;
+        EXPECT_NO_THROW(database->execute(golden.statement)) << golden.name;
+    }
+}
+
+// One mark per value, however many lists a chunk has.
+TEST(KontrolllisteBatchedStatements, ListsBecomeOneMarkEach)
+{
+    QStringList lists;
+    for (int i = 0; i < kMaxValuesPerStatement - 1; ++i)
+        lists << QString::number(i);
+    const SqlStatement statement = batchedLotsStatement(kType, lists);
+    EXPECT_EQ(statement.values().size(), kMaxValuesPerStatement);
+    EXPECT_EQ(statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')),
+              kMaxValuesPerStatement);
+    EXPECT_LT(kMaxValuesPerStatement, 2100);
+}
+
+// On a large database every statement finds the lists' logs through an
+// index, not by reading all logs.
+TEST(KontrolllisteBatchedStatements, ListsAreFoundThroughAnIndex)
+{
+    const QString generator = QStringLiteral(KL_BINARY_DIR "/kl-demo-db");
+    if (!QFile::exists(generator))
+        GTEST_SKIP() << "kl-demo-db is not built in " KL_BINARY_DIR;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.sqlite"));
+    ASSERT_EQ(
+        QProcess::execute(generator, {path, QStringLiteral("--today"), QStringLiteral("2026-12-22"),
+                                      QStringLiteral("--lists"), QStringLiteral("400"),
+                                      QStringLiteral("--lots"), QStringLiteral("20"),
+                                      QStringLiteral("--logs"), QStringLiteral("5")}),
+        0);
+    const auto database = Database::open(QStringLiteral("Provider=SQLite;Data Source=") + path);
+    const QStringList lists{QStringLiteral("2024-0001"), QStringLiteral("2025-0002"),
+                            QStringLiteral("2026-0003")};
+    const SqlStatement statements[] = {
+        batchedClientIdsStatement(kType, lists),   batchedLotsStatement(kType, lists),
+        batchedLocationStatement(kType, lists),    batchedHaStatement(kType, lists),
+        batchedAveragePieceVolumeStatement(lists), batchedBuyersStatement(kType, lists),
+        batchedOwnersStatement(kType, lists),
+    };
+    for (const SqlStatement& statement : statements) {
+        SqlStatement plan;
+        plan.line(QStringLiteral("explain query plan ") + statement.text(SqlDialect::Sqlite));
+        for (const QVariant& value : statement.values())
+            plan.bind(value);
+        QStringList steps;
+        for (RowSet rows = database->execute(plan); !rows.eof(); rows.moveNext())
+            steps << rows.field(QStringLiteral("detail")).toString();
+        const QString text = steps.join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("SEARCH logs USING INDEX"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("SCAN logs"))) << text.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kl

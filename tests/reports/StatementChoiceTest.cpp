@@ -1,0 +1,83 @@
+#include "outside/workbook/Workbook.h"
+#include "support/SqliteFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kl {
+namespace {
+
+QString batchProgram()
+{
+    const QString dir = qEnvironmentVariableIsSet("KL_BUILD_DIR")
+                            ? qEnvironmentVariable("KL_BUILD_DIR")
+                            : QStringLiteral(KL_BINARY_DIR);
+    return QDir(dir).filePath(QStringLiteral("kontrollliste-batch"));
+}
+
+// Which source a run took shows in its failure: only a batched statement's
+// message names the switch to the exact ones. The database lacks the area
+// table that both sources read.
+TEST(StatementChoice, OptionBeforeConfigurationKeyBeforeDefault)
+{
+    QString schema = test::schemaSql();
+    schema.remove(QRegularExpression(QStringLiteral("CREATE TABLE naturalvollzug \\([^;]*\\);")));
+    schema.remove(QRegularExpression(QStringLiteral("CREATE INDEX naturalvollzug_by_list[^;]*;")));
+    const test::SqliteFixture broken(schema, /*withSchema=*/false);
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath("Vorlage.xlsx");
+    Workbook::createEmpty({"Kontrollliste", "NutzungsnachweisWO", "NutzungsnachweisNA"})
+        ->save(templatePath);
+    const auto iniWith = [&dir](const char* value) {
+        const QString path = dir.filePath(QString::fromUtf8(value).toUtf8().toHex() + ".ini");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray("PathTemplates=\nAbfragen=") + value + "\n");
+        return path;
+    };
+
+    const struct {
+        QStringList options;
+        bool batched;
+        bool warned;
+    } cases[] = {
+        {{}, true, false},
+        {{"--statements", "exact"}, false, false},
+        {{"--statements", "batched"}, true, false},
+        {{"--ini", iniWith("einzeln")}, false, false},
+        {{"--ini", iniWith("Einzeln")}, false, false},
+        {{"--ini", iniWith("einzeln"), "--statements", "batched"}, true, false},
+        {{"--ini", iniWith("gebündelt"), "--statements", "exact"}, false, false},
+        {{"--ini", iniWith("exakt")}, true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.options.join(' ').toStdString();
+        QProcess process;
+        process.start(batchProgram(),
+                      QStringList{"--connection", broken.connectionText(), "--rel-column", "",
+                                  "--list", "101", "--reports", "wo", "--list-type", "Holzliste",
+                                  "--template", templatePath, "--output",
+                                  dir.filePath("Bericht.xlsx")} +
+                          c.options);
+        ASSERT_TRUE(process.waitForFinished(60000)) << what;
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 1) << what << err.toStdString();
+        EXPECT_TRUE(err.contains("no such table: naturalvollzug")) << what << err.toStdString();
+        EXPECT_EQ(err.contains("Abfragen=einzeln"), c.batched) << what << err.toStdString();
+        EXPECT_EQ(err.contains("unbekannt"), c.warned) << what << err.toStdString();
+    }
+
+    QProcess bad;
+    bad.start(batchProgram(), {"--connection", broken.connectionText(), "--statements", "schnell",
+                               "--print-lists"});
+    ASSERT_TRUE(bad.waitForFinished(60000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(bad.readAllStandardError()).contains("schnell"));
+}
+
+} // namespace
+} // namespace kl
