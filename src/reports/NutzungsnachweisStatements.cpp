@@ -6,27 +6,6 @@ namespace kl {
 
 namespace {
 
-// A line whose only SQLite difference is ifnull for isnull.
-void isnullLine(SqlStatement& statement, const QString& sqlServer)
-{
-    QString sqlite = sqlServer;
-    sqlite.replace(QLatin1String("isnull("), QLatin1String("ifnull("));
-    statement.line(sqlServer, sqlite);
-}
-
-// The joins to naturalvollzug find its rows on SQLite by the range on its
-// index (liste, ...); a unary plus keeps the other columns from driving a
-// temporary index, which SQLite would build anew for every run.
-
-// The volume conditions of planm, ze and nh on SQLite: ka and hs compared as
-// SQL Server compares texts.
-const QString kPlanmSqlite =
-    QStringLiteral("ifnull(ka,'') collate kl_text = '' AND ifnull(hs,'') collate kl_text <> 'nh'");
-const QString kZeSqlite =
-    QStringLiteral("ifnull(ka,'') collate kl_text <> '' AND ifnull(hs,'') collate kl_text <> 'nh'");
-const QString kNhSqlite = QStringLiteral("ifnull(hs,'') collate kl_text = 'nh'");
-const QString kHolzlisteSqlite = QStringLiteral("listenart.text = 'Holzliste' collate kl_text");
-
 // "where l.liste in (?,?,?) " with one value per list number.
 void listCondition(SqlStatement& statement, const QStringList& listNumbers)
 {
@@ -35,61 +14,86 @@ void listCondition(SqlStatement& statement, const QStringList& listNumbers)
         .append(QStringLiteral(" "));
 }
 
+// The volume conditions of planm, ze and nh, ka and hs compared as texts.
+SqlText textCondition(const QString& column, const QString& comparison)
+{
+    return collated(isNull(column, "''")) + " " + comparison;
+}
+SqlText planmCondition()
+{
+    return textCondition("ka", "= ''") + " AND " + textCondition("hs", "<> 'nh'");
+}
+SqlText zeCondition()
+{
+    return textCondition("ka", "<> ''") + " AND " + textCondition("hs", "<> 'nh'");
+}
+SqlText nhCondition()
+{
+    return textCondition("hs", "= 'nh'");
+}
+
 } // namespace
 
+SqlText locationLevelsShown()
+{
+    SqlText levels;
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += (levels.sqlServer().isEmpty() ? "" : ", ") + shownText(level) +
+                  sqliteOnly(QStringLiteral(" as ") + level);
+    return levels;
+}
+
+SqlText locationLevelsGrouped()
+{
+    SqlText levels;
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += (levels.sqlServer().isEmpty() ? "" : ", ") + collated(level);
+    return levels;
+}
+
+// The joins to naturalvollzug find its rows on SQLite by the range on its
+// index (liste, ...); a unary plus keeps the other columns from driving a
+// temporary index, which SQLite would build anew for every run.
 SqlStatement nutzungsnachweisWOStatement(const QString& listType, const QStringList& listNumbers)
 {
-    const QString listTypeCondition = QStringLiteral(" and listenart.text = ? ");
-    const QString listTypeConditionSqlite =
-        QStringLiteral(" and listenart.text = ? collate kl_text ");
+    const SqlText listTypeCondition = " and listenart.text = " + collated("?") + " ";
     SqlStatement s;
     const auto subqueryHead = [&](const QString& head) {
         s.line(head);
-        s.append(listTypeCondition, listTypeConditionSqlite).bind(listType);
+        s.append(listTypeCondition).bind(listType);
     };
-    s.line("select wo1, wo2, wo3, wo4, wo5, wo6, sum(planm) as planm, sum(ze) as ze, sum(nh) as "
-           "nh, sum(gesamt) as gesamt, flaeche ",
-           "select min(wo1) as wo1, min(wo2) as wo2, min(wo3) as wo3, min(wo4) as wo4, min(wo5) as "
-           "wo5, min(wo6) as wo6, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) "
-           "as gesamt, flaeche ");
+    s.line("select " + locationLevelsShown() +
+           ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, flaeche ");
     s.line("from ( ");
-    isnullLine(s, "select isnull(wo1,'')as wo1, isnull(wo2,'')as wo2, isnull(wo3,'')as wo3, "
-                  "isnull(wo4,'')as wo4, isnull(wo5,'')as wo5, isnull(wo6,'')as wo6, ");
+    SqlText levels = "select ";
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += isNull(level, "''") + "as " + level + ", ";
+    s.line(levels);
 
     subqueryHead("(select sum(kubatur) from logs  inner join listenart on listenart.listenart = "
                  "logs.listenart");
-    s.append("where logs.id_log = l.id_log and isnull(ka,'') = '' AND isnull(hs,'') <> 'nh' ) "
-             "as planm, ",
-             "where logs.id_log = l.id_log and " + kPlanmSqlite + " ) as planm, ");
+    s.append("where logs.id_log = l.id_log and " + planmCondition() + " ) as planm, ");
 
     subqueryHead("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
                  "logs.listenart");
-    s.append("where logs.id_log = l.id_log and isnull(ka,'') <> '' AND isnull(hs,'') <> 'nh' ) "
-             "as ze, ",
-             "where logs.id_log = l.id_log and " + kZeSqlite + " ) as ze, ");
+    s.append("where logs.id_log = l.id_log and " + zeCondition() + " ) as ze, ");
 
     subqueryHead("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
                  "logs.listenart");
-    s.append("where logs.id_log = l.id_log and isnull(hs,'') = 'nh') as nh, ",
-             "where logs.id_log = l.id_log and " + kNhSqlite + ") as nh, ");
+    s.append("where logs.id_log = l.id_log and " + nhCondition() + ") as nh, ");
 
     subqueryHead("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
                  "logs.listenart");
     s.append("where logs.id_log = l.id_log) as gesamt, naturalvollzug.flaeche ");
 
     s.line("From logs l  inner join listenart on listenart.listenart = l.listenart");
-    s.append(listTypeCondition, listTypeConditionSqlite).bind(listType);
+    s.append(listTypeCondition).bind(listType);
     s.line("left join waldort on l.id_waldort = waldort.id_waldort ");
-    s.line("left join naturalvollzug on naturalvollzug.liste = l.liste and "
-           "naturalvollzug.id_waldort = l.id_waldort and isnull(l.na,'') = "
-           "isnull(naturalvollzug.na,'') ",
-           "left join naturalvollzug on " + sqliteSameText("naturalvollzug.liste", "l.liste") +
-               " and +naturalvollzug.id_waldort = l.id_waldort and ifnull(l.na,'') collate "
-               "kl_text = ifnull(naturalvollzug.na,'') ");
+    s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
+           sqliteOnly("+") + "naturalvollzug.id_waldort = l.id_waldort and " +
+           collated(isNull("l.na", "''")) + " = " + isNull("naturalvollzug.na", "''") + " ");
     listCondition(s, listNumbers);
-    s.line(") as detail group by wo1, wo2, wo3, wo4, wo5, wo6, flaeche ",
-           ") as detail group by wo1 collate kl_text, wo2 collate kl_text, wo3 collate kl_text, "
-           "wo4 collate kl_text, wo5 collate kl_text, wo6 collate kl_text, flaeche ");
+    s.line(") as detail group by " + locationLevelsGrouped() + ", flaeche ");
     return s;
 }
 
@@ -98,64 +102,44 @@ SqlStatement nutzungsnachweisWOStatement(const QString& listType, const QStringL
 // marker column puts the total last.
 SqlStatement nutzungsnachweisNAStatement(const QStringList& listNumbers)
 {
-    const QString holzlisteJoin =
-        "inner join listenart on listenart.listenart = logs.listenart and ";
+    const SqlText holzliste = "listenart.text = " + collated("'Holzliste'");
+    const SqlText volume = "(select sum(kubatur) from logs inner join listenart on "
+                           "listenart.listenart = logs.listenart and " +
+                           holzliste + " where logs.id_log = l.id_log";
     SqlStatement s;
-    s.line("select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as "
-           "gesamt, sum(flaeche) as flaeche ",
-           "with detail2 ");
-    s.line("From ", "as ");
+    s.line(SqlText("select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, "
+                   "sum(gesamt) as gesamt, sum(flaeche) as flaeche ",
+                   "with detail2 "));
+    s.line(SqlText("From ", "as "));
     s.line("( ");
-    s.line("select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as "
-           "gesamt, flaeche as flaeche ",
-           "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) as ze, "
-           "sum(nh) as nh, sum(gesamt) as gesamt, flaeche as flaeche ");
+    s.line("select " + shownText("na_lang") + sqliteOnly(" as na_lang") +
+           ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, flaeche "
+           "as flaeche ");
     s.line("from( ");
     s.line("select nutzungsart.na_lang, ");
-    s.line("(select sum(kubatur) from logs " + holzlisteJoin +
-               "listenart.text = 'Holzliste' where logs.id_log = l.id_log "
-               "and isnull(ka,'') = '' AND isnull(hs,'') <> 'nh' ) as planm, ",
-           "(select sum(kubatur) from logs " + holzlisteJoin + kHolzlisteSqlite +
-               " where logs.id_log = l.id_log and " + kPlanmSqlite + " ) as planm, ");
-    s.line("(select sum(kubatur) from logs " + holzlisteJoin +
-               "listenart.text = 'Holzliste' where logs.id_log = l.id_log "
-               "and isnull(ka,'') <> '' AND isnull(hs,'') <> 'nh') as ze, ",
-           "(select sum(kubatur) from logs " + holzlisteJoin + kHolzlisteSqlite +
-               " where logs.id_log = l.id_log and " + kZeSqlite + ") as ze, ");
-    s.line("(select sum(kubatur) from logs " + holzlisteJoin +
-               "listenart.text = 'Holzliste' where logs.id_log = l.id_log "
-               "and isnull(hs,'') = 'nh') as nh, ",
-           "(select sum(kubatur) from logs " + holzlisteJoin + kHolzlisteSqlite +
-               " where logs.id_log = l.id_log and " + kNhSqlite + ") as nh, ");
-    s.line("(select sum(kubatur) from logs " + holzlisteJoin +
-               "listenart.text = 'Holzliste' where logs.id_log = l.id_log) as gesamt, ",
-           "(select sum(kubatur) from logs " + holzlisteJoin + kHolzlisteSqlite +
-               " where logs.id_log = l.id_log) as gesamt, ");
+    s.line(volume + " and " + planmCondition() + " ) as planm, ");
+    s.line(volume + " and " + zeCondition() + ") as ze, ");
+    s.line(volume + " and " + nhCondition() + ") as nh, ");
+    s.line(volume + ") as gesamt, ");
     s.line("naturalvollzug.flaeche, nutzungsart.id id_na, naturalvollzug.id ");
-    s.line("From logs l  inner join listenart on listenart.listenart = l.listenart and "
-           "listenart.text = 'Holzliste' ",
-           "From logs l  inner join listenart on listenart.listenart = l.listenart and " +
-               kHolzlisteSqlite + " ");
-    s.line("left join nutzungsart on l.na = nutzungsart.na ",
-           "left join nutzungsart on l.na = nutzungsart.na collate kl_text ");
-    s.line("left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.na = "
-           "l.na and l.id_waldort = naturalvollzug.id_waldort ",
-           "left join naturalvollzug on " + sqliteSameText("naturalvollzug.liste", "l.liste") +
-               " and +naturalvollzug.na = l.na collate kl_text and l.id_waldort = "
-               "+naturalvollzug.id_waldort ");
+    s.line("From logs l  inner join listenart on listenart.listenart = l.listenart and " +
+           holzliste + " ");
+    s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
+    s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
+           sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
+           " and l.id_waldort = " + sqliteOnly("+") + "naturalvollzug.id_waldort ");
     listCondition(s, listNumbers);
-    s.line(") as detail group by na_lang,detail.id, id_na, flaeche --order by id_na ",
-           ") as detail group by na_lang collate kl_text,detail.id, id_na, flaeche --order by "
-           "id_na ");
-    s.line(") as detail2 group by na_lang with rollup",
-           ") "
-           "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) as ze, "
-           "sum(nh) as nh, sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as kl_rollup "
-           "from detail2 group by na_lang collate kl_text "
-           "union all "
-           "select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
-           "from detail2 "
-           "order by kl_rollup");
+    s.line(") as detail group by " + collated("na_lang") +
+           ",detail.id, id_na, flaeche --order by id_na ");
+    s.line(SqlText(") as detail2 group by na_lang with rollup",
+                   ") "
+                   "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) "
+                   "as ze, sum(nh) as nh, sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as "
+                   "kl_rollup from detail2 group by na_lang collate kl_text "
+                   "union all "
+                   "select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
+                   "from detail2 "
+                   "order by kl_rollup"));
     return s;
 }
 

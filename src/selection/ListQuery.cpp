@@ -16,16 +16,17 @@ bool isBlank(const QString& text)
 
 } // namespace
 
+// Texts that differ only in letter case or trailing blanks make one entry on
+// SQLite, the least of them in code point order, where the first of them
+// stands.
 SqlStatement listTypeStatement()
 {
     SqlStatement statement;
-    // Texts that differ only in letter case or trailing blanks make one entry,
-    // the least of them in code point order, where the first of them stands.
-    statement.line(QStringLiteral("SELECT distinct listenart.text FROM listenart where "
-                                  "isnull(disable,0) = 0 "),
-                   QStringLiteral("SELECT min(listenart.text collate binary) as text FROM "
-                                  "listenart where ifnull(disable,0) = 0 group by listenart.text "
-                                  "collate kl_text order by min(listenart.listenart)"));
+    statement.line("SELECT " + sqlServerOnly("distinct ") + shownText("listenart.text") +
+                   sqliteOnly(" as text") + " FROM listenart where " + isNull("disable", "0") +
+                   " = 0 " +
+                   sqliteOnly("group by " + collated("listenart.text") +
+                              " order by min(listenart.listenart)"));
     return statement;
 }
 
@@ -36,53 +37,39 @@ SqlStatement listStatement(const ListQueryInput& input)
     // blanks is one list, shown by the least of them in code point order. The
     // inner distinct is exact and cheap; the outer grouping merges the few
     // rows it leaves (name and first name follow the id).
-    s.line(QStringLiteral("select distinct logs.liste, logs.listdatum, personal.id_personal, "
-                          "personal.vorname, personal.name "),
-           QStringLiteral("select min(liste) as liste, listdatum, id_personal, vorname, name "
-                          "from (\nselect distinct logs.liste collate binary as liste, "
-                          "logs.listdatum, personal.id_personal, personal.vorname, "
-                          "personal.name "));
+    s.line(
+        sqliteOnly("select min(liste) as liste, listdatum, id_personal, vorname, name from (\n") +
+        "select distinct logs.liste" + sqliteOnly(" collate binary as liste") +
+        ", logs.listdatum, personal.id_personal, personal.vorname, personal.name ");
     s.line(QStringLiteral("From logs inner join listenart on listenart.listenart = logs.listenart"))
-        .append(QStringLiteral(" and listenart.text = ? "),
-                QStringLiteral(" and listenart.text = ? collate kl_text "))
+        .append(" and listenart.text = " + collated("?") + " ")
         .bind(input.listType);
     s.line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "));
     if (!input.strRelTable.isEmpty()) {
         s.line(QStringLiteral("inner join reltable on logs."))
-            .append(quoteIdentifier(SqlDialect::SqlServer, input.strRelTable),
-                    quoteIdentifier(SqlDialect::Sqlite, input.strRelTable))
+            .append(quotedIdentifier(input.strRelTable))
             .append(QStringLiteral(" = reltable.id "));
     }
     // One join over all logs: a temporary index in kl_text costs less here
     // than a range per log row.
-    s.line(
-        QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "),
-        QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste collate kl_text "));
+    s.line("left join listenkopf on logs.liste = " + collated("listenkopf.liste") + " ");
     if (!input.fromDate.isEmpty()) {
-        s.append(QStringLiteral("where logs.listdatum between convert(smalldatetime, ?, 104) "),
-                 QStringLiteral("where datetime(logs.listdatum) between kl_date104(?) "))
+        s.append("where " + dateColumn("logs.listdatum") + " between " +
+                 dateFrom104("?", QStringLiteral(", ")) + " ")
             .bind(input.fromDate);
         if (!input.toDate.isEmpty()) {
-            s.append(QStringLiteral("and convert(smalldatetime, ?, 104) "),
-                     QStringLiteral("and kl_date104(?) "))
-                .bind(input.toDate);
+            s.append("and " + dateFrom104("?", QStringLiteral(", ")) + " ").bind(input.toDate);
         } else {
-            s.append(QStringLiteral("and convert(smalldatetime,'31.12.2050',104) "),
-                     QStringLiteral("and kl_date104('31.12.2050') "));
+            s.append("and " + dateFrom104("'31.12.2050'", QStringLiteral(",")) + " ");
         }
         s.append(QStringLiteral("and "));
     } else {
         s.append(QStringLiteral("where "));
     }
-    s.append(QStringLiteral("isnull(listenkopf.ID_Access_levels,0) = ? "),
-             QStringLiteral("ifnull(listenkopf.ID_Access_levels,0) = ? "))
-        .bind(input.accessLevel);
+    s.append(isNull("listenkopf.ID_Access_levels", "0") + " = ? ").bind(input.accessLevel);
     if (!isBlank(input.year) && !input.strRelTable.isEmpty())
-        s.append(QStringLiteral("and reltable.kurzname = ? "),
-                 QStringLiteral("and reltable.kurzname = ? collate kl_text "))
-            .bind(input.year);
-    s.append(QString(),
-             QStringLiteral("\n) group by liste collate kl_text, listdatum, id_personal"));
+        s.append("and reltable.kurzname = " + collated("?") + " ").bind(input.year);
+    s.append(sqliteOnly("\n) group by liste collate kl_text, listdatum, id_personal"));
     return s;
 }
 

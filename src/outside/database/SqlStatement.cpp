@@ -4,28 +4,17 @@
 
 namespace kl {
 
-SqlStatement& SqlStatement::line(const QString& both)
+SqlStatement& SqlStatement::line(const SqlText& text)
 {
-    return line(both, both);
-}
-
-SqlStatement& SqlStatement::line(const QString& sqlServer, const QString& sqlite)
-{
-    m_lines.push_back({sqlServer, sqlite});
+    m_lines.push_back(text);
     return *this;
 }
 
-SqlStatement& SqlStatement::append(const QString& both)
-{
-    return append(both, both);
-}
-
-SqlStatement& SqlStatement::append(const QString& sqlServer, const QString& sqlite)
+SqlStatement& SqlStatement::append(const SqlText& text)
 {
     if (m_lines.empty())
-        return line(sqlServer, sqlite);
-    m_lines.back().sqlServer += sqlServer;
-    m_lines.back().sqlite += sqlite;
+        return line(text);
+    m_lines.back() += text;
     return *this;
 }
 
@@ -38,14 +27,15 @@ SqlStatement& SqlStatement::bind(const QVariant& value)
 
 SqlStatement& SqlStatement::appendSameText(const QString& column, const QVariant& value)
 {
-    append(column + QStringLiteral(" = ?"), sqliteSameText(column, QStringLiteral("?")));
+    append(sameText(column, QStringLiteral("?")));
     m_values.append(value);
     for (int i = 0; i < 3; ++i)
         m_sqliteValues.append(value);
     return *this;
 }
 
-SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStringList& values)
+SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStringList& values,
+                                             const QString& in)
 {
     QStringList markers;
     QStringList comparisons;
@@ -56,9 +46,20 @@ SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStrin
         for (int i = 0; i < 3; ++i)
             m_sqliteValues.append(value);
     }
-    return append(column + QStringLiteral(" in (") + markers.join(QLatin1Char(',')) +
-                      QLatin1Char(')'),
-                  QLatin1Char('(') + comparisons.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+    // Pairs joined until one term is left: depth log2 of the count.
+    while (comparisons.size() > 1) {
+        QStringList joined;
+        for (qsizetype i = 0; i < comparisons.size(); i += 2)
+            joined << (i + 1 < comparisons.size()
+                           ? QLatin1Char('(') + comparisons.at(i) + QStringLiteral(" or ") +
+                                 comparisons.at(i + 1) + QLatin1Char(')')
+                           : comparisons.at(i));
+        comparisons = joined;
+    }
+    const QString sqlite = comparisons.isEmpty() ? QStringLiteral("0") : comparisons.first();
+    return append(
+        SqlText(column + in + QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
+                QLatin1Char('(') + sqlite + QLatin1Char(')')));
 }
 
 const QVariantList& SqlStatement::values(SqlDialect dialect) const
@@ -70,8 +71,8 @@ QString SqlStatement::text(SqlDialect dialect) const
 {
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(m_lines.size()));
-    for (const Line& l : m_lines)
-        lines << (dialect == SqlDialect::SqlServer ? l.sqlServer : l.sqlite);
+    for (const SqlText& l : m_lines)
+        lines << l.in(dialect);
     return lines.join(dialect == SqlDialect::SqlServer ? QLatin1Char('\r') : QLatin1Char('\n'));
 }
 
