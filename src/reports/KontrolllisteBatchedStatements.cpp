@@ -207,7 +207,7 @@ SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& 
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated(isNull("personal.vorname", "''")) + ", " +
                               collated(isNull("personal.name", "''")));
-    statement.line(QStringLiteral("order by logs.liste, lot, dsart, first_log, first_rech"));
+    statement.line("order by logs.liste, " + collated("lot") + ", dsart, first_log, first_rech");
     return statement;
 }
 

@@ -155,7 +155,8 @@ SqlStatement locationStatement(const LotFilter& lot)
     // SQL Server's "order by los" leaves the rows of the lot in its order;
     // SQLite orders them by their levels, as the batched statement does.
     statement.line("group by " + collated("los") + ", " + locationLevels(QString()))
-        .line("order by los" + sqliteOnly(", " + locationLevels(QStringLiteral("waldort."))));
+        .line("order by " + collated("los") +
+              sqliteOnly(", " + locationLevels(QStringLiteral("waldort."))));
     return statement;
 }
 

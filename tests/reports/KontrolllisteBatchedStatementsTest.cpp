@@ -233,7 +233,7 @@ TEST(KontrolllisteBatchedStatements, ListsAreFoundThroughAnIndex)
     for (const SqlStatement& statement : statements) {
         SqlStatement plan;
         plan.line(QStringLiteral("explain query plan ") + statement.text(SqlDialect::Sqlite));
-        for (const QVariant& value : statement.values())
+        for (const QVariant& value : statement.values(SqlDialect::Sqlite))
             plan.bind(value);
         QStringList steps;
         for (RowSet rows = database->execute(plan); !rows.eof(); rows.moveNext())

@@ -1,7 +1,10 @@
 // On SQLite the statements compare and group texts as SQL Server does with
 // its default collation: letter case and trailing blanks make no difference.
+// The exact and the batched statement of each kind give the same rows.
 #include "outside/database/Database.h"
+#include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteStatements.h"
+#include "reports/NutzungsnachweisBatchedStatements.h"
 #include "reports/NutzungsnachweisStatements.h"
 #include "selection/ListQuery.h"
 #include "support/SqliteFixture.h"
@@ -74,15 +77,31 @@ TEST(TextComparison, StatementsMeanOnSqliteWhatTheyMeanOnSqlServer)
          nutzungsnachweisWOStatement(listType, {"101"}),
          wo,
          {"A|B|C|16|-|5|21|-", "a|b|c |8|-|2|10|5"}},
+        {"usage by location, batched",
+         batchedNutzungsnachweisWOStatement(typed, {"101 "}),
+         wo,
+         {"A|B|C|16|-|5|21|-", "a|b|c |8|-|2|10|5"}},
         {"usage by use type",
          nutzungsnachweisNAStatement({"101"}),
          na,
          {"-|16|-|-|16|-", "-|24|-|7|31|5", "Endnutzung|8|-|7|15|5"}},
+        {"usage by use type, batched",
+         batchedNutzungsnachweisNAStatement({"101 "}),
+         na,
+         {"-|16|-|-|16|-", "-|24|-|7|31|5", "Endnutzung|8|-|7|15|5"}},
         // 4: one buyer, each column showing its least text.
         {"buyers", buyersStatement(lot), {"vorname", "name"}, {"HANS|Meier"}},
+        {"buyers, batched",
+         batchedBuyersStatement(typed, {"101 "}),
+         {"lot", "vorname", "name"},
+         {"7|HANS|Meier"}},
         // 5: one invoice, found by the customer id in other letters.
         {"A3 invoices",
          a3InvoicesStatement(QStringLiteral("k1 ")),
+         {"ABSCHLAGSRECHNUNG"},
+         {"AR-1"}},
+        {"A3 invoices, batched",
+         batchedA3InvoicesStatement({QStringLiteral("k1 ")}),
          {"ABSCHLAGSRECHNUNG"},
          {"AR-1"}},
         // The trailing blank of the list type, in the list query and the
@@ -92,8 +111,16 @@ TEST(TextComparison, StatementsMeanOnSqliteWhatTheyMeanOnSqlServer)
          {"liste", "vorname", "name"},
          {"101|Anna|Forst"}},
         {"lots", lotsStatement(typed, QStringLiteral("101 ")), {"los", "dsart"}, {"7|1"}},
+        {"lots, batched",
+         batchedLotsStatement(typed, {QStringLiteral("101 ")}),
+         {"lot", "dsart", "kubatur"},
+         {"7|1|31"}},
         {"hs values",
          hsStatement({typed, QStringLiteral("101"), QStringLiteral("7"), 1}),
+         {"hs"},
+         {"-", "NH"}},
+        {"hs values, batched",
+         batchedHsStatement(typed, {QStringLiteral("101")}),
          {"hs"},
          {"-", "NH"}},
         {"list types", listTypeStatement(), {"text"}, {"Holzliste"}},

@@ -56,10 +56,12 @@ SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStrin
                            : comparisons.at(i));
         comparisons = joined;
     }
-    const QString sqlite = comparisons.isEmpty() ? QStringLiteral("0") : comparisons.first();
+    QString sqlite = comparisons.isEmpty() ? QStringLiteral("0") : comparisons.first();
+    if (values.size() < 2)
+        sqlite = QLatin1Char('(') + sqlite + QLatin1Char(')');
     return append(
         SqlText(column + in + QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
-                QLatin1Char('(') + sqlite + QLatin1Char(')')));
+                sqlite));
 }
 
 const QVariantList& SqlStatement::values(SqlDialect dialect) const

@@ -46,10 +46,11 @@ TEST(SqlStatement, SameTextBindsEachDialectsValues)
     EXPECT_EQ(statement.values(SqlDialect::SqlServer), (QVariantList{"101", "1", "2", 3}));
     const QString sqlite = statement.text(SqlDialect::Sqlite);
     EXPECT_EQ(sqlite.count(QLatin1Char('?')), 10);
-    EXPECT_TRUE(sqlite.startsWith(
-        QStringLiteral("where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste "
-                       "= ? collate kl_text and l.liste (l.liste between")));
-    EXPECT_TRUE(sqlite.contains(QStringLiteral("collate kl_text or l.liste between")));
+    EXPECT_EQ(sqlite.toStdString(),
+              "where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste = ? collate "
+              "kl_text and l.liste (l.liste between kl_text_floor(?) and kl_text_ceiling(?) and "
+              "+l.liste = ? collate kl_text or l.liste between kl_text_floor(?) and "
+              "kl_text_ceiling(?) and +l.liste = ? collate kl_text) and dsart = ?");
     EXPECT_EQ(statement.values(SqlDialect::Sqlite),
               (QVariantList{"101", "101", "101", "1", "1", "1", "2", "2", "2", 3}));
 }
