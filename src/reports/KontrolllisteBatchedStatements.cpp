@@ -43,7 +43,7 @@ SqlStatement lotRows(const SqlText& columns)
 SqlStatement& listsIn(SqlStatement& statement, const QStringList& lists)
 {
     return statement.line(QStringLiteral("where "))
-        .appendSameTextIn(QStringLiteral("logs.liste"), lists)
+        .appendSameTextIn(QStringLiteral("logs.liste"), lists, QStringLiteral("logs"))
         .append(QStringLiteral(" "));
 }
 
@@ -93,7 +93,8 @@ SqlStatement invoicesStatement(const QString& verType, const QStringList& custom
                          collated("'Abschlagszahlung'")) +
               ")")
         .line(QStringLiteral("AND "))
-        .appendSameTextIn(QStringLiteral("NP.KUNDE_ID"), customerIds, QStringLiteral(" IN "))
+        .appendSameTextIn(QStringLiteral("NP.KUNDE_ID"), customerIds,
+                          QStringLiteral("NN_POSITIONEN"), QStringLiteral(" IN "))
         .append(QStringLiteral(" "))
         .line("AND " + collated("NN_NAME") +
               " IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)")

@@ -11,7 +11,7 @@ namespace {
 void listCondition(SqlStatement& statement, const QStringList& listNumbers)
 {
     statement.line(QStringLiteral("where "))
-        .appendSameTextIn(QStringLiteral("l.liste"), listNumbers)
+        .appendSameTextIn(QStringLiteral("l.liste"), listNumbers, QStringLiteral("logs"))
         .append(QStringLiteral(" "));
 }
 

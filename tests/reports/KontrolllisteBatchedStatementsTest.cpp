@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -239,7 +240,9 @@ TEST(KontrolllisteBatchedStatements, ListsAreFoundThroughAnIndex)
         for (RowSet rows = database->execute(plan); !rows.eof(); rows.moveNext())
             steps << rows.field(QStringLiteral("detail")).toString();
         const QString text = steps.join(u'\n');
-        EXPECT_TRUE(text.contains(QStringLiteral("SEARCH logs USING INDEX"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("SEARCH logs USING (COVERING )?INDEX logs_by_(list|type)"))))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("SCAN logs"))) << text.toStdString();
     }
 }

@@ -1,6 +1,8 @@
 #include "tsql/StatementCatalogue.h"
 
+#include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteStatements.h"
+#include "reports/NutzungsnachweisBatchedStatements.h"
 #include "reports/NutzungsnachweisStatements.h"
 #include "selection/ListQuery.h"
 
@@ -66,6 +68,26 @@ std::vector<CatalogueEntry> statementCatalogue()
         {"usage by location", nutzungsnachweisWOStatement(listType, {"101", "102"})},
         {"usage by use type", nutzungsnachweisNAStatement({"101", "102"})},
     };
+    // The batched source: a chunk of lists, one of them in other letters and
+    // with a trailing blank.
+    const QStringList lists{QStringLiteral("101 "), QStringLiteral("102"), QStringLiteral("l3")};
+    const std::vector<CatalogueEntry> batched = {
+        {"batched client ids", batchedClientIdsStatement(listType, lists)},
+        {"batched client personal", batchedClientPersonalStatement({1, 2, 4})},
+        {"batched lots", batchedLotsStatement(listType, lists)},
+        {"batched location", batchedLocationStatement(listType, lists)},
+        {"batched ha", batchedHaStatement(listType, lists)},
+        {"batched hs", batchedHsStatement(listType, lists)},
+        {"batched gkl", batchedGklStatement(listType, lists)},
+        {"batched average piece volume", batchedAveragePieceVolumeStatement(lists)},
+        {"batched buyers", batchedBuyersStatement(listType, lists)},
+        {"batched owners", batchedOwnersStatement(listType, lists)},
+        {"batched A3 invoices", batchedA3InvoicesStatement({"k1", "K3"})},
+        {"batched A2 invoices", batchedA2InvoicesStatement({"K2 "})},
+        {"batched usage by location", batchedNutzungsnachweisWOStatement(listType, lists)},
+        {"batched usage by use type", batchedNutzungsnachweisNAStatement(lists)},
+    };
+    entries.insert(entries.end(), batched.begin(), batched.end());
     addListQueries(entries);
     return entries;
 }

@@ -27,41 +27,56 @@ SqlStatement& SqlStatement::bind(const QVariant& value)
 
 SqlStatement& SqlStatement::appendSameText(const QString& column, const QVariant& value)
 {
-    append(sameText(column, QStringLiteral("?")));
+    return append(sameText(column, QStringLiteral("?"))).bindRepeated(value, 3);
+}
+
+SqlStatement& SqlStatement::bindRepeated(const QVariant& value, int sqliteTimes)
+{
     m_values.append(value);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < sqliteTimes; ++i)
         m_sqliteValues.append(value);
     return *this;
 }
 
 SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStringList& values,
-                                             const QString& in)
+                                             const QString& table, const QString& in)
 {
     QStringList markers;
-    QStringList comparisons;
+    QStringList ranges;
+    const QString name = column.section(QLatin1Char('.'), -1);
     for (const QString& value : values) {
         markers << QStringLiteral("?");
-        comparisons << sqliteSameText(column, QStringLiteral("?"));
+        ranges << name + QStringLiteral(" between kl_text_floor(?) and kl_text_ceiling(?)");
         m_values.append(value);
-        for (int i = 0; i < 3; ++i)
-            m_sqliteValues.append(value);
+        m_sqliteValues.append(value);
+        m_sqliteValues.append(value);
     }
+    for (const QString& value : values)
+        m_sqliteValues.append(value);
     // Pairs joined until one term is left: depth log2 of the count.
-    while (comparisons.size() > 1) {
+    while (ranges.size() > 1) {
         QStringList joined;
-        for (qsizetype i = 0; i < comparisons.size(); i += 2)
-            joined << (i + 1 < comparisons.size()
-                           ? QLatin1Char('(') + comparisons.at(i) + QStringLiteral(" or ") +
-                                 comparisons.at(i + 1) + QLatin1Char(')')
-                           : comparisons.at(i));
-        comparisons = joined;
+        for (qsizetype i = 0; i < ranges.size(); i += 2)
+            joined << (i + 1 < ranges.size()
+                           ? QLatin1Char('(') + ranges.at(i) + QStringLiteral(" or ") +
+                                 ranges.at(i + 1) + QLatin1Char(')')
+                           : ranges.at(i));
+        ranges = joined;
     }
-    QString sqlite = comparisons.isEmpty() ? QStringLiteral("0") : comparisons.first();
-    if (values.size() < 2)
-        sqlite = QLatin1Char('(') + sqlite + QLatin1Char(')');
-    return append(
-        SqlText(column + in + QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')'),
-                sqlite));
+    const QString list = QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')');
+    // The rows are picked in a subquery of their own: where the statement
+    // groups them, SQLite would otherwise test every range again for each
+    // row it reads.
+    const QString qualifier = column.contains(QLatin1Char('.'))
+                                  ? column.section(QLatin1Char('.'), 0, -2) + QLatin1Char('.')
+                                  : QString();
+    const QString sqlite =
+        ranges.isEmpty()
+            ? QStringLiteral("0")
+            : qualifier + QStringLiteral("rowid in (select rowid from ") + table +
+                  QStringLiteral(" where ") + ranges.first() + QStringLiteral(" and +") + name +
+                  QStringLiteral(" collate kl_text in ") + list + QLatin1Char(')');
+    return append(SqlText(column + in + list, sqlite));
 }
 
 const QVariantList& SqlStatement::values(SqlDialect dialect) const

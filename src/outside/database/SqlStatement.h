@@ -31,10 +31,13 @@ public:
     // schema, whose index keeps serving the lookup on SQLite.
     SqlStatement& appendSameText(const QString& column, const QVariant& value);
     // The same for "column in (?,?,?)", one value per marker, in written as
-    // given (" in " or " IN "); on SQLite one such comparison per value,
-    // joined by "or" in a balanced tree, since SQLite refuses an expression
-    // nested deeper than 1,000.
+    // given (" in " or " IN "); column is a column of table, maybe behind an
+    // alias. On SQLite the rows whose rowid a subquery finds by the values'
+    // ranges, joined by "or" in a balanced tree (SQLite refuses an
+    // expression nested deeper than 1,000), and by
+    // "+column collate kl_text in (?,?,?)"; each value three times.
     SqlStatement& appendSameTextIn(const QString& column, const QStringList& values,
+                                   const QString& table,
                                    const QString& in = QStringLiteral(" in "));
 
     QString text(SqlDialect dialect) const;
@@ -44,6 +47,9 @@ public:
     const QVariantList& values(SqlDialect dialect) const;
 
 private:
+    // value once for SQL Server, sqliteTimes times for SQLite.
+    SqlStatement& bindRepeated(const QVariant& value, int sqliteTimes);
+
     std::vector<SqlText> m_lines;
     QVariantList m_values;
     QVariantList m_sqliteValues;

@@ -38,7 +38,8 @@ TEST(SqlStatement, SameTextBindsEachDialectsValues)
     statement.line(QStringLiteral("where "))
         .appendSameText(QStringLiteral("liste"), QStringLiteral("101"))
         .append(QStringLiteral(" and l.liste "))
-        .appendSameTextIn(QStringLiteral("l.liste"), {QStringLiteral("1"), QStringLiteral("2")})
+        .appendSameTextIn(QStringLiteral("l.liste"), {QStringLiteral("1"), QStringLiteral("2")},
+                          QStringLiteral("logs"))
         .append(QStringLiteral(" and dsart = ?"))
         .bind(3);
     EXPECT_EQ(statement.text(SqlDialect::SqlServer),
@@ -48,11 +49,11 @@ TEST(SqlStatement, SameTextBindsEachDialectsValues)
     EXPECT_EQ(sqlite.count(QLatin1Char('?')), 10);
     EXPECT_EQ(sqlite.toStdString(),
               "where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste = ? collate "
-              "kl_text and l.liste (l.liste between kl_text_floor(?) and kl_text_ceiling(?) and "
-              "+l.liste = ? collate kl_text or l.liste between kl_text_floor(?) and "
-              "kl_text_ceiling(?) and +l.liste = ? collate kl_text) and dsart = ?");
+              "kl_text and l.liste l.rowid in (select rowid from logs where (liste between "
+              "kl_text_floor(?) and kl_text_ceiling(?) or liste between kl_text_floor(?) and "
+              "kl_text_ceiling(?)) and +liste collate kl_text in (?,?)) and dsart = ?");
     EXPECT_EQ(statement.values(SqlDialect::Sqlite),
-              (QVariantList{"101", "101", "101", "1", "1", "1", "2", "2", "2", 3}));
+              (QVariantList{"101", "101", "101", "1", "1", "2", "2", "1", "2", 3}));
 }
 
 // The differences that recur, each as both renderings write it.
@@ -94,14 +95,13 @@ TEST(SqlStatement, ManySameTextValuesRunOnSqlite)
     for (int i = 0; i < 1999; ++i)
         values << QString::number(i);
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select count(*) as n from (select '7 ' as liste union all "
-                             "select '1998' union all select 'x') where "))
-        .appendSameTextIn(QStringLiteral("liste"), values);
+    statement.line(QStringLiteral("select count(*) as n from logs where "))
+        .appendSameTextIn(QStringLiteral("liste"), values, QStringLiteral("logs"));
     EXPECT_EQ(statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')), 1999);
     EXPECT_EQ(statement.values(SqlDialect::Sqlite).size(), 3 * 1999);
     EXPECT_EQ(statement.text(SqlDialect::Sqlite).count(QLatin1Char('?')), 3 * 1999);
-    const test::SqliteFixture fixture;
+    const test::SqliteFixture fixture(QStringLiteral(
+        "INSERT INTO logs (id_log, liste) VALUES (1, '7 '), (2, '1998'), (3, 'x');"));
     const auto database = Database::open(fixture.connectionText());
     RowSet rows = database->execute(statement);
     ASSERT_FALSE(rows.eof());
