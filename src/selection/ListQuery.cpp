@@ -50,9 +50,10 @@ SqlStatement listStatement(const ListQueryInput& input)
             .append(quotedIdentifier(input.strRelTable))
             .append(QStringLiteral(" = reltable.id "));
     }
-    // One join over all logs: a temporary index in kl_text costs less here
-    // than a range per log row.
-    s.line("left join listenkopf on logs.liste = " + collated("listenkopf.liste") + " ");
+    s.line("left join listenkopf on " +
+           sameText(QStringLiteral("logs.liste"), QStringLiteral("listenkopf.liste"),
+                    IndexedSide::Right) +
+           " ");
     if (!input.fromDate.isEmpty()) {
         s.append("where " + dateColumn("logs.listdatum") + " between " +
                  dateFrom104("?", QStringLiteral(", ")) + " ")

@@ -229,6 +229,10 @@ def collated(node):
     return exp.Collate(this=node, expression=exp.Identifier(this="kl_text"))
 
 
+def uncollated(node):
+    return node.this if isinstance(node, exp.Collate) else node
+
+
 def as_datetime(node, schema):
     if isinstance(node, exp.Column) and (column_type(node, schema) or "") == "DATETIME":
         return exp.Anonymous(this="datetime", expressions=[node.copy()])
@@ -236,12 +240,15 @@ def as_datetime(node, schema):
 
 
 def rollup_union(select):
-    """GROUP BY ... WITH ROLLUP as a union of the grouping levels."""
+    """GROUP BY ... WITH ROLLUP as a union of the grouping levels. The rows'
+    order is not compared, so the select's ORDER BY (which may ask for
+    grouping()) is left out."""
     group = select.args["group"].expressions
     levels = []
     for keep in range(len(group), -1, -1):
         level = select.copy()
-        dropped = {g.sql("tsql").lower() for g in group[keep:]}
+        level.set("order", None)
+        dropped = {uncollated(g).sql("tsql").lower() for g in group[keep:]}
         projections = []
         for e in level.expressions:
             inner = e.this if isinstance(e, exp.Alias) else e
@@ -262,8 +269,12 @@ def rollup_union(select):
 
 
 def sqlserver_meaning(tree, schema):
-    """The T-SQL tree turned into SQLite with SQL Server's meaning."""
+    """The T-SQL tree turned into SQLite with SQL Server's meaning. Its "?"
+    markers become :p0, :p1, ... in their order, so that a part the
+    translation repeats (the levels of a rollup) takes the same values."""
     tree = tree.copy()
+    for i, marker in enumerate(list(tree.find_all(exp.Placeholder, bfs=False))):
+        marker.replace(exp.Placeholder(this="p%d" % i))
     for node in list(tree.find_all(exp.StrToTime)):
         fmt = node.args.get("format")
         if fmt is None or fmt.name != "%d.%m.%Y":
@@ -279,11 +290,15 @@ def sqlserver_meaning(tree, schema):
         for key in ("this", "expression", "low", "high"):
             if isinstance(node.args.get(key), exp.Column):
                 node.set(key, as_datetime(node.args[key], schema))
-    # Texts compare, group and distinct as SQL Server's default collation.
+    # Texts compare, group and distinct as SQL Server's default collation;
+    # numbers keep their own comparison (a collation on an integer operand
+    # makes SQLite compare otherwise).
     for node in list(tree.find_all(*COMPARISONS, exp.Between, exp.In)):
-        node.set("this", collated(node.this.copy()))
+        if not (is_number(node.this, schema) or is_number(node.args.get("expression"), schema)):
+            node.set("this", collated(node.this.copy()))
     for group in list(tree.find_all(exp.Group)):
-        group.set("expressions", [collated(g.copy()) for g in group.expressions])
+        group.set("expressions", [g.copy() if is_number(g, schema) else collated(g.copy())
+                                  for g in group.expressions])
     for select in list(tree.find_all(exp.Select)):
         if select.args.get("distinct"):
             projections = []
@@ -335,8 +350,9 @@ def tsql_names(tree):
 
 def check_meaning(entry, tree, schema, db):
     translated = sqlserver_meaning(tree, schema)
+    values = {"p%d" % i: v for i, v in enumerate(entry["sqlserver_values"])}
     try:
-        server_names, server_rows = run(db, translated, entry["sqlserver_values"])
+        server_names, server_rows = run(db, translated, values)
     except Exception as error:  # the translation, not the program, failed
         raise Unsupported("the translated T-SQL does not run: %s" % error)
     names, rows = run(db, entry["sqlite"], entry["sqlite_values"])

@@ -57,6 +57,9 @@ def date104(text):
 def connect(path):
     """A read-only connection with kl_text, kl_text_floor, kl_text_ceiling and kl_date104."""
     db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    # An automatic index would compare in the column's collation, not in the
+    # one the comparison names (SQLite 3.40), as on the program's connections.
+    db.execute("PRAGMA automatic_index = OFF")
     db.create_collation("kl_text", compare_texts)
     db.create_function("kl_text_floor", 1, _floor, deterministic=True)
     db.create_function("kl_text_ceiling", 1, _ceiling, deterministic=True)

@@ -130,7 +130,12 @@ void ceilingFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 bool registerSqliteCollation(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    return sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, &collate,
+    // SQLite (3.40) builds an automatic index in the column's collation even
+    // where the comparison asks for kl_text, and then misses the equal texts
+    // the column's collation keeps apart ("V" and "v " in NOCASE).
+    return sqlite3_exec(db, "PRAGMA automatic_index = OFF", nullptr, nullptr, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, &collate,
                                        nullptr) == SQLITE_OK &&
            sqlite3_create_function_v2(db, "kl_text_floor", 1, flags, nullptr, &floorFunction,
                                       nullptr, nullptr, nullptr) == SQLITE_OK &&

@@ -24,7 +24,8 @@ QByteArray textCeiling(QByteArrayView text);
 
 // Registers the collation as "kl_text" on the connection, with the range as
 // the functions kl_text_floor(text) and kl_text_ceiling(text) (null for
-// null); false when SQLite refuses. The schema never names them, so files
+// null), and turns SQLite's automatic indexes off, which would compare in
+// the column's collation instead; false when SQLite refuses. The schema never names them, so files
 // stay readable without them.
 bool registerSqliteCollation(sqlite3* db);
 
