@@ -16,7 +16,8 @@ namespace {
 
 // One list with its texts in several letter cases: hs "nh", "NH", "Nh";
 // locations A/B/C and a/b/"c "; use type "E" and "e"; two buyers that differ
-// only in case and a trailing blank; invoice "AR-1" and "ar-1".
+// only in case and a trailing blank; invoice "AR-1" and "ar-1"; a list head
+// "102 " for the list 102.
 const char* const kCaseVariants = R"sql(
 INSERT INTO listenart VALUES (1, 'Holzliste', 0);
 INSERT INTO personal (id_personal, vorname, name) VALUES
@@ -29,7 +30,9 @@ INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart,
   (2, '101', '2026-03-01', 1, 1, '7', 1, 2, 'NH', 'e', 2),
   (3, '101', '2026-03-01', 1, 1, '7', 1, 1, 'Nh', 'E', 4),
   (4, '101', '2026-03-01', 1, 1, '7', 1, 2, NULL, 'e', 8),
-  (5, '101', '2026-03-01', 1, 1, '7', 1, 2, NULL, NULL, 16);
+  (5, '101', '2026-03-01', 1, 1, '7', 1, 2, NULL, NULL, 16),
+  (6, '102', '2026-03-02', 1, 1, '8', 1, 1, NULL, NULL, 1);
+INSERT INTO listenkopf VALUES ('102 ', 5);
 INSERT INTO logs_rech (id, id_log, r_kunde) VALUES (1, 1, 2), (2, 2, 3);
 INSERT INTO naturalvollzug VALUES (1, '101', 2, 'E', 5.0);
 INSERT INTO BUCHNR VALUES (1, 'Abschlagszahlung');
@@ -110,6 +113,10 @@ TEST(TextComparison, StatementsMeanOnSqliteWhatTheyMeanOnSqlServer)
          listStatement({typed, "", "", "", "", 0}),
          {"liste", "vorname", "name"},
          {"101|Anna|Forst"}},
+        {"list query, access level of the list head",
+         listStatement({typed, "", "", "", "", 5}),
+         {"liste", "vorname", "name"},
+         {"102|Anna|Forst"}},
         {"lots", lotsStatement(typed, QStringLiteral("101 ")), {"los", "dsart"}, {"7|1"}},
         {"lots, batched",
          batchedLotsStatement(typed, {QStringLiteral("101 ")}),
