@@ -372,12 +372,66 @@ def check_meaning(entry, tree, schema, db):
     return problems, len(rows), translated
 
 
+# Texts the check must find fault with, each with the words of its finding:
+# a check that passes everything would pass these too.
+BROKEN = [
+    ("select (liste from logs", None, "does not parse"),
+    ("select liste from (select liste from logs order by liste) as x", None,
+     "ORDER BY in a derived table"),
+    ("select liste, dsart, sum(stk) as stk from logs group by liste", None,
+     "dsart is neither grouped"),
+    ("select id_log from logs inner join logs_rech on logs.id_log = logs_rech.id_log", None,
+     "ambiguous column id_log"),
+    ("select liste + 1 as x from logs", None, "+ between text and number"),
+    ("select ifnull(los,'') as los from logs", None, "SQLite word"),
+    ("select count(*) as n from logs where hs = 'nh'",
+     "select count(*) as n from logs where hs = 'nh' collate binary", "rows differ"),
+]
+
+
+def findings_of(entry, schema, db):
+    """The problems of one catalogue entry, the number of its rows, and why
+    part of it was not checked (None when all was)."""
+    try:
+        tree = sqlglot.parse_one(entry["sqlserver"], read="tsql")
+    except sqlglot.errors.ParseError as error:
+        return ["does not parse as T-SQL: %s" % error], None, None
+    problems = []
+    markers = len(list(tree.find_all(exp.Placeholder)))
+    if markers != len(entry["sqlserver_values"]):
+        problems.append("%d markers, %d values" % (markers, len(entry["sqlserver_values"])))
+    unchecked = []
+    try:
+        problems += static_findings(tree, entry["sqlserver"], schema)
+    except Unsupported as reason:
+        unchecked.append("static rules: %s" % reason)
+    count = None
+    try:
+        meaning, count, _ = check_meaning(entry, tree, schema, db)
+        problems += meaning
+    except Unsupported as reason:
+        unchecked.append("meaning: %s" % reason)
+    return problems, count, "; ".join(unchecked) or None
+
+
+def self_test(schema, db):
+    """The names of the broken texts the check passed."""
+    missed = []
+    for sqlserver, sqlite, finding in BROKEN:
+        entry = {"sqlserver": sqlserver, "sqlite": sqlite or sqlserver,
+                 "sqlserver_values": [], "sqlite_values": []}
+        problems, _, unchecked = findings_of(entry, schema, db)
+        problems += [unchecked] if unchecked else []
+        if not any(finding in problem for problem in problems):
+            missed.append("%s (expected: %s; found: %s)" % (sqlserver, finding, problems))
+    return missed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--catalogue", required=True)
     parser.add_argument("--schema", required=True)
     parser.add_argument("--fixture", required=True)
-    parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
 
     catalogue = json.loads(subprocess.run([args.catalogue], check=True,
@@ -387,30 +441,16 @@ def main():
     unchecked = []
     with tempfile.TemporaryDirectory() as directory:
         db = sqlite_text.connect(make_fixture(args.schema, args.fixture, directory))
+        missed = self_test(schema, db)
+        for text in missed:
+            print("FAIL  the check passes a broken text: %s" % text)
+        print("self-test: %d broken texts, %d found" % (len(BROKEN), len(BROKEN) - len(missed)))
         for entry in catalogue:
-            name, text = entry["name"], entry["sqlserver"]
-            try:
-                tree = sqlglot.parse_one(text, read="tsql")
-            except sqlglot.errors.ParseError as error:
-                failures.append((name, ["does not parse as T-SQL: %s" % error]))
-                continue
-            problems = []
-            markers = len(list(tree.find_all(exp.Placeholder)))
-            if markers != len(entry["sqlserver_values"]):
-                problems.append("%d markers, %d values" % (markers, len(entry["sqlserver_values"])))
-            try:
-                problems += static_findings(tree, text, schema)
-            except Unsupported as reason:
-                unchecked.append((name, "static rules: %s" % reason))
-            try:
-                meaning, count, translated = check_meaning(entry, tree, schema, db)
-                problems += meaning
-                status = "%d rows" % count
-                if args.verbose:
-                    print("   ", translated.replace("\n", " "))
-            except Unsupported as reason:
-                unchecked.append((name, "meaning: %s" % reason))
-                status = "meaning not checked"
+            name = entry["name"]
+            problems, count, reason = findings_of(entry, schema, db)
+            status = "%d rows" % count if count is not None else "meaning not checked"
+            if reason:
+                unchecked.append((name, reason))
             if problems:
                 failures.append((name, problems))
                 print("FAIL  %s" % name)
@@ -423,7 +463,7 @@ def main():
           % (len(catalogue), len(failures), len(unchecked)))
     for name, reason in unchecked:
         print("NOT CHECKED  %s: %s" % (name, reason))
-    return 1 if failures or not catalogue else 0
+    return 1 if failures or missed or not catalogue else 0
 
 
 if __name__ == "__main__":
