@@ -64,16 +64,15 @@ SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStrin
         ranges = joined;
     }
     const QString list = QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')');
-    // The rows are picked in a subquery of their own: where the statement
-    // groups them, SQLite would otherwise test every range again for each
-    // row it reads.
-    const QString qualifier = column.contains(QLatin1Char('.'))
-                                  ? column.section(QLatin1Char('.'), 0, -2) + QLatin1Char('.')
-                                  : QString();
+    // The texts equal to the values are found in a subquery of their own
+    // (where the statement groups its rows, SQLite would otherwise test
+    // every range again for each row it reads); the statement then finds its
+    // rows by those stored texts through the column's index. No "distinct":
+    // SQLite would read the whole index in order for it.
     const QString sqlite =
         ranges.isEmpty()
             ? QStringLiteral("0")
-            : qualifier + QStringLiteral("rowid in (select rowid from ") + table +
+            : column + QStringLiteral(" in (select ") + name + QStringLiteral(" from ") + table +
                   QStringLiteral(" where ") + ranges.first() + QStringLiteral(" and +") + name +
                   QStringLiteral(" collate kl_text in ") + list + QLatin1Char(')');
     return append(SqlText(column + in + list, sqlite));

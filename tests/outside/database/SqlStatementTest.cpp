@@ -49,7 +49,7 @@ TEST(SqlStatement, SameTextBindsEachDialectsValues)
     EXPECT_EQ(sqlite.count(QLatin1Char('?')), 10);
     EXPECT_EQ(sqlite.toStdString(),
               "where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste = ? collate "
-              "kl_text and l.liste l.rowid in (select rowid from logs where (liste between "
+              "kl_text and l.liste l.liste in (select liste from logs where (liste between "
               "kl_text_floor(?) and kl_text_ceiling(?) or liste between kl_text_floor(?) and "
               "kl_text_ceiling(?)) and +liste collate kl_text in (?,?)) and dsart = ?");
     EXPECT_EQ(statement.values(SqlDialect::Sqlite),
