@@ -27,8 +27,8 @@ void addListQueries(std::vector<CatalogueEntry>& entries)
         for (const Dates& d : dates) {
             for (const char* year : {"", "2026"}) {
                 for (const qint32 level : {0, 5}) {
-                    ListQueryInput input{QStringLiteral("holzliste "), relation, d.from, d.to,
-                                         year, level};
+                    ListQueryInput input{
+                        QStringLiteral("holzliste "), relation, d.from, d.to, year, level};
                     entries.push_back(
                         {QStringLiteral("list query (%1, %2, year '%3', level %4)")
                              .arg(*relation ? "relation" : "no relation", d.name, year)
