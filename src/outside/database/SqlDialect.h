@@ -71,7 +71,7 @@ SqlText sameText(const QString& left, const QString& right,
 // equal: kl_text decides, and a range on indexed (a NOCASE column) around
 // other, from kl_text_floor to kl_text_ceiling, lets SQLite use indexed's
 // index, which a comparison in kl_text alone would defeat. The unary plus
-// keeps SQLite from building a temporary index in kl_text instead. other
+// leaves the kl_text comparison out of SQLite's choice of index. other
 // appears three times: a "?" there needs its value three times.
 QString sqliteSameText(const QString& indexed, const QString& other);
 
