@@ -367,7 +367,10 @@ int run(const QStringList& arguments)
     const QString templatePath = templateFor(options, *settings, messages);
     const QStringList inputs = protectedInputs(templatePath, settings->connectionText);
     // Refused before the run, not after it.
-    checkedOutputFile(options.output, inputs);
+    if (!options.output.isEmpty())
+        checkedOutputFile(options.output, inputs);
+    if (!options.pdf.isEmpty())
+        PdfExport::checkTarget(options.pdf, inputs);
     const std::unique_ptr<Workbook> workbook = Workbook::fromTemplate(templatePath);
     for (const QString& input : inputs)
         workbook->protectFile(input);
