@@ -297,8 +297,12 @@ void PackageReader::keepParts(const QSet<QString>& regenerated)
         if (regeneratedRole && !regenerated.contains(name))
             dropped << name << relationsPathOf(name);
     }
+    // Part names that differ in case only name one part.
+    QSet<QString> droppedFolded;
+    for (const QString& name : std::as_const(dropped))
+        droppedFolded << name.toLower();
     for (const QString& name : m_zip.names()) {
-        if (name.endsWith(u'/') || dropped.contains(name))
+        if (name.endsWith(u'/') || droppedFolded.contains(name.toLower()))
             continue;
         const QByteArray content = m_zip.read(name);
         const QString type = contentTypeOf(name);
