@@ -20,13 +20,19 @@ QString batchProgram()
 }
 
 // Which source a run took shows in its failure: only a batched statement's
-// message names the switch to the exact ones. The database lacks the area
-// table that both sources read.
+// message names the switch to the exact ones. The database holds one list but
+// lacks the area table that both sources read.
 TEST(StatementChoice, OptionBeforeConfigurationKeyBeforeDefault)
 {
     QString schema = test::schemaSql();
     schema.remove(QRegularExpression(QStringLiteral("CREATE TABLE naturalvollzug \\([^;]*\\);")));
     schema.remove(QRegularExpression(QStringLiteral("CREATE INDEX naturalvollzug_by_list[^;]*;")));
+    schema += QStringLiteral(R"sql(
+INSERT INTO listenart VALUES (1, 'Holzliste', 0);
+INSERT INTO personal (id_personal, vorname, name) VALUES (1, 'Anna', 'Forst');
+INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart, stk, kubatur)
+  VALUES (1, '101', '2026-10-06', 1, 1, '7', 1, 4, 2.0);
+)sql");
     const test::SqliteFixture broken(schema, /*withSchema=*/false);
     QTemporaryDir dir;
     const QString templatePath = dir.filePath("Vorlage.xlsx");
