@@ -227,6 +227,8 @@ TEST(HostileTemplate, NoKeptPartSharesANameWithAWrittenOneInAnyCase)
     replaceIn(entries, "xl/_rels/workbook.xml.rels", "Target=\"styles.xml\"", "Target=\"st.xml\"");
     entries["xl/Styles.xml"] = "<a/>";
     entries["xl/SharedStrings.XML"] = "<a/>";
+    entries["_rels/.reLs"] = entries["_rels/.rels"];
+    entries.erase("_rels/.rels");
     QTemporaryDir dir;
     auto workbook =
         Workbook::fromTemplate(writePackage(dir.filePath(QStringLiteral("t.xltx")), entries));
@@ -240,6 +242,8 @@ TEST(HostileTemplate, NoKeptPartSharesANameWithAWrittenOneInAnyCase)
     EXPECT_TRUE(names.contains(QStringLiteral("xl/sharedStrings.xml")));
     EXPECT_FALSE(names.contains(QStringLiteral("xl/Styles.xml")));
     EXPECT_FALSE(names.contains(QStringLiteral("xl/SharedStrings.XML")));
+    EXPECT_TRUE(names.contains(QStringLiteral("_rels/.rels")));
+    EXPECT_FALSE(names.contains(QStringLiteral("_rels/.reLs")));
     EXPECT_EQ(Workbook::fromTemplate(saved)
                   ->activate(QStringLiteral("Kontrollliste"))
                   .value(20, 1)
