@@ -61,10 +61,13 @@ public:
         if (m_terminal && m_done > 0)
             std::fputc('\n', stderr);
     }
-    void status(const QString& text)
+    void status(const QString& status)
     {
-        if (!text.startsWith(QStringLiteral("Erstelle ")))
+        if (!status.startsWith(QStringLiteral("Erstelle ")))
             return;
+        // The list number is a database text: it must not reach the terminal
+        // as control characters.
+        const QString text = escapedControls(status);
         ++m_done;
         if (!m_terminal) {
             printError(text);

@@ -177,6 +177,14 @@ TEST_F(BatchHostileInput, PrintedListsEscapeControlCharacters)
     ASSERT_EQ(fields.size(), 3) << result.out.toStdString();
     EXPECT_EQ(fields.at(0), QStringLiteral("a\\tb\\nc\\x1b[31m\\\\"));
     EXPECT_TRUE(fields.at(2).endsWith(QStringLiteral("F\\r\\x7f")));
+
+    // The progress line of a report names the list just as escaped.
+    const Result report = runBatch(
+        run(fixture) + QStringList{"--all", "--reports", "kontrollliste", "--output", m_output});
+    ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+    EXPECT_TRUE(report.err.contains(QStringLiteral("Erstelle a\\tb\\nc\\x1b[31m\\\\\n")))
+        << report.err.toStdString();
+    EXPECT_FALSE(report.err.contains(QChar(0x1b)));
 }
 
 // A database text beginning with "=" stays a text, and one beyond the cell
