@@ -67,12 +67,17 @@ PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds
             "Bitte installieren Sie das Paket „libreoffice-calc“ (auf Rechnern ohne Bildschirm "
             "genügt „libreoffice-calc-nogui“)."));
 
-    auto folder = std::make_unique<QTemporaryDir>();
-    if (!folder->isValid())
-        throw pdfError(QStringLiteral("Für die PDF-Ausgabe fehlt ein temporärer Ordner: ") +
-                       folder->errorString());
     // The folder holds the whole report and LibreOffice's profile.
-    const PendingCleanup folderCleanup = PendingCleanup::path(folder->path());
+    std::unique_ptr<QTemporaryDir> folder;
+    PendingCleanup folderCleanup;
+    {
+        const CleanupHold hold;
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            throw pdfError(QStringLiteral("Für die PDF-Ausgabe fehlt ein temporärer Ordner: ") +
+                           folder->errorString());
+        folderCleanup = PendingCleanup::path(folder->path());
+    }
     const QDir root(folder->path());
     const QString temporary = root.filePath(QStringLiteral("tmp"));
     const QString outDir = root.filePath(QStringLiteral("out"));
@@ -97,11 +102,15 @@ PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds
     // A group of its own, so that a run over the limit is ended with every
     // process LibreOffice started, not just its launcher script.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
-    if (!process.waitForStarted())
-        throw pdfError(QStringLiteral("LibreOffice (%1) konnte nicht gestartet werden: %2")
-                           .arg(soffice, process.errorString()));
-    const PendingCleanup processCleanup = PendingCleanup::processGroup(process.processId());
+    PendingCleanup processCleanup;
+    {
+        const CleanupHold hold;
+        process.start();
+        if (!process.waitForStarted())
+            throw pdfError(QStringLiteral("LibreOffice (%1) konnte nicht gestartet werden: %2")
+                               .arg(soffice, process.errorString()));
+        processCleanup = PendingCleanup::processGroup(process.processId());
+    }
     const bool finished = process.waitForFinished(static_cast<int>(timeLimit.count())) ||
                           process.state() == QProcess::NotRunning;
     if (!finished) {

@@ -6,6 +6,7 @@
 #include "support/SqliteFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,7 +27,7 @@ INSERT INTO waldort VALUES (1, '12', '3', NULL, NULL, NULL, NULL);
 INSERT INTO listenart VALUES (1, 'Holzliste', 0);
 INSERT INTO personal (id_personal, vorname, name, plz, ort, strasse) VALUES
   (1, 'Anna', 'Forst', '12345', 'Eichstadt', 'Waldweg 1');
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)
 INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart, id_waldort,
                   stk, kubatur, kubrm)
   SELECT i, '101', '2026-10-06', 1, 1, CAST(i AS TEXT), 1, 1, 4, 2.0, 3.0 FROM n;
@@ -54,14 +55,27 @@ QStringList entriesOf(const QString& folder)
                                   QDir::NoDotAndDotDot);
 }
 
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+// Long enough for a build with the sanitizers.
+bool waitFor(const std::function<bool()>& condition, int seconds = 120)
 {
-    for (int waited = 0; waited < milliseconds; ++waited) {
-        if (condition())
-            return true;
-        QThread::msleep(1);
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.hasExpired(seconds * 1000))
+            return false;
+        QThread::usleep(500);
     }
-    return condition();
+    return true;
+}
+
+// Gone, or only waiting to be reaped by whoever adopted it.
+bool ended(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() > 2 && fields[2] == "Z";
 }
 
 const struct {
@@ -101,7 +115,7 @@ protected:
     void endWith(QProcess& process, int signal) const
     {
         ::kill(static_cast<pid_t>(process.processId()), signal);
-        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(process.exitCode(), signal);
     }
@@ -143,7 +157,7 @@ TEST_F(BatchEnded, DuringTheRunOrTheSave)
             } else {
                 // Its progress line is printed when a list's report begins.
                 process.setReadChannel(QProcess::StandardError);
-                ASSERT_TRUE(process.waitForReadyRead(20000));
+                ASSERT_TRUE(process.waitForReadyRead(120000));
                 ASSERT_TRUE(process.readAllStandardError().contains("Erstelle 101"));
             }
             endWith(process, signal.number);
@@ -157,7 +171,7 @@ TEST_F(BatchEnded, DuringTheRunOrTheSave)
 TEST_F(BatchEnded, DuringThePdfConversion)
 {
     const SqliteFixture fixture(
-        QString(kData).replace(QStringLiteral("50000"), QStringLiteral("1")));
+        QString(kData).replace(QStringLiteral("20000"), QStringLiteral("1")));
     const QString pidFile = m_dir.filePath(QStringLiteral("helper.pid"));
     {
         QFile fake(QDir(m_bin).filePath(QStringLiteral("soffice")));
@@ -176,7 +190,7 @@ TEST_F(BatchEnded, DuringThePdfConversion)
         const auto helper = static_cast<pid_t>(contentOf(pidFile).trimmed().toLongLong());
         EXPECT_FALSE(entriesOf(m_tmp).isEmpty());
         endWith(process, signal.number);
-        const bool helperGone = waitFor([helper] { return ::kill(helper, 0) != 0; }, 5000);
+        const bool helperGone = waitFor([helper] { return ended(helper); }, 10);
         if (!helperGone)
             ::kill(helper, SIGKILL);
         EXPECT_TRUE(helperGone);

@@ -72,6 +72,7 @@ ReplacementFile::ReplacementFile(const QString& file, const QString& failureMess
     : m_file(file), m_message(failureMessage)
 {
     const QFileInfo target(file);
+    const CleanupHold hold;
     m_folder = std::make_unique<QTemporaryDir>(
         target.absoluteDir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
     if (!m_folder->isValid())
