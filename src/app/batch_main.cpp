@@ -372,8 +372,9 @@ int run(const QStringList& arguments)
     // Refused before the run, not after it.
     if (!options.output.isEmpty())
         checkedOutputFile(options.output, inputs);
+    // Nor may the PDF replace the workbook just written, through a link.
     if (!options.pdf.isEmpty())
-        PdfExport::checkTarget(options.pdf, inputs);
+        PdfExport::checkTarget(options.pdf, inputs + QStringList{options.output});
     const std::unique_ptr<Workbook> workbook = Workbook::fromTemplate(templatePath);
     for (const QString& input : inputs)
         workbook->protectFile(input);

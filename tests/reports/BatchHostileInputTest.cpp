@@ -109,6 +109,10 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
         ini.write("DATABASENAME=x\n");
         ini.write(QByteArray(1024 * 1024, ';'));
     }
+    const QString older = file("alt.xlsx");
+    QFile(older).open(QIODevice::WriteOnly);
+    const QString pdfLink = file("Bericht.pdf");
+    QFile::link(older, pdfLink);
     const QStringList list = {"--list", "101", "--output", m_output};
     const struct {
         const char* name;
@@ -130,6 +134,9 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
          "kann nicht geschrieben werden: Das ist dieselbe Datei wie"},
         {"pdf is a device", run(fixture) + QStringList{"--list", "101", "--pdf", "/dev/full"}, 1,
          "„/dev/full“ kann nicht geschrieben werden: Das ist keine gewöhnliche Datei"},
+        {"pdf links to the output",
+         run(fixture) + QStringList{"--list", "101", "--output", older, "--pdf", pdfLink}, 1,
+         "Das ist dieselbe Datei wie"},
         {"template is a pipe", run(fixture) + list + QStringList{"--template", fifo("vorlage")}, 1,
          "keine lesbare Arbeitsmappe"},
         {"ini is a pipe",
@@ -162,6 +169,7 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
     EXPECT_EQ(contentOf(fixture.path()), databaseBytes);
     EXPECT_EQ(contentOf(m_template), templateBytes);
     EXPECT_TRUE(QFileInfo(templateLink).isSymLink());
+    EXPECT_EQ(contentOf(older), QByteArray());
 }
 
 TEST_F(BatchHostileInput, PrintedListsEscapeControlCharacters)
