@@ -42,7 +42,10 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     const double seconds =
         (double)(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
-    printf("libxlsxwriter: %d cells, total %.3f s, peak %.1f MB%s\n", kBenchRows * kBenchColumns,
-           seconds, usage.ru_maxrss / 1024.0, error ? " (write failed)" : "");
+    const double cpu = (double)(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    printf("libxlsxwriter: %d cells, total %.3f s, cpu %.3f s, peak %.1f MB%s\n",
+           kBenchRows * kBenchColumns, seconds, cpu, usage.ru_maxrss / 1024.0,
+           error ? " (write failed)" : "");
     return error ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 #include "outside/workbook/XmlOut.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
 
 namespace kl {
@@ -41,9 +42,10 @@ std::string SharedStrings::xml() const
 
 namespace {
 
-const char* kDefaultRoot = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                           "relationships\"";
+constexpr char kDefaultRoot[] =
+    " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+    "relationships\"";
 
 std::string columnLetters(int column)
 {
@@ -145,7 +147,11 @@ void writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles
     for (const auto& [r, row] : sheet.rows) {
         if (row.isBlank())
             continue;
-        out.raw("<row r=\"").integer(r);
+        // The row's number once, for the row and each of its cells.
+        char digits[16];
+        const std::string_view rowNumber(
+            digits, static_cast<size_t>(std::to_chars(digits, digits + 16, r).ptr - digits));
+        out.raw("<row r=\"").raw(rowNumber);
         if (row.customHeight && row.height > 0) {
             out.raw("\" ht=\"").number(row.height).raw("\" customHeight=\"1");
         } else if (!row.customHeight) {
@@ -159,7 +165,7 @@ void writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles
         for (const Cell& c : row.cells) {
             if (c.kind == CellKind::Empty && c.style == 0)
                 continue;
-            out.raw("<c r=\"").raw(letters[static_cast<size_t>(c.column)]).integer(r).raw("\"");
+            out.raw("<c r=\"").raw(letters[static_cast<size_t>(c.column)]).raw(rowNumber).raw("\"");
             if (c.style)
                 out.raw(" s=\"").integer(xfOf(c.style)).raw("\"");
             switch (c.kind) {
@@ -180,7 +186,7 @@ void writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles
                 if (index < 0)
                     index = strings.index(sheet.strings[c.text]);
                 else
-                    strings.index(sheet.strings[c.text]);
+                    strings.countAgain();
                 out.raw(" t=\"s\"><v>").integer(index).raw("</v></c>");
                 break;
             }

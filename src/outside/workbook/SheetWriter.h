@@ -12,6 +12,8 @@ namespace kl {
 class SharedStrings {
 public:
     uint32_t index(const QString& text);
+    // One more use of a text whose index the caller already has.
+    void countAgain() { ++m_count; }
     std::string xml() const;
     size_t uniqueCount() const { return m_strings.size(); }
 

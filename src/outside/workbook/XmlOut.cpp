@@ -1,7 +1,10 @@
 #include "outside/workbook/XmlOut.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace kl {
 
@@ -105,6 +108,82 @@ void appendEscaped(std::string& out, QStringView text)
     }
 }
 
+// Two digits at a time, from the table of all pairs.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// The decimal digits of `value`, ending just before `end`; returns where they
+// begin. The caller leaves room for 20.
+char* digitsBefore(char* end, uint64_t value)
+{
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[static_cast<size_t>(value % 100 * 2)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, &kDigitPairs[static_cast<size_t>(value * 2)], 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+    return end;
+}
+
+// Values in reports are mostly short decimals, volumes to three places and
+// sums to two. Such a value is written as an integer with a decimal point,
+// far cheaper than the general shortest search, and only when that text reads
+// back as the same double: the integer and the power of ten are exact, and
+// their quotient is rounded as a reader rounds the text. Returns the end of
+// the text, or nullptr for a value to be left to the general search.
+char* shortDecimal(char* out, double value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    constexpr double kExactIntegers = 9007199254740992.0; // 2^53
+    const double magnitude = std::fabs(value);
+    // Negative zero keeps its sign through the general search.
+    if (!(magnitude < 1e15) || (magnitude == 0 && std::signbit(value)))
+        return nullptr;
+    for (size_t places = 0; places < std::size(kPowers); ++places) {
+        const double scaled = magnitude * kPowers[places];
+        if (!(scaled < kExactIntegers))
+            return nullptr;
+        const auto whole = static_cast<uint64_t>(scaled + 0.5);
+        if (static_cast<double>(whole) / kPowers[places] != magnitude)
+            continue;
+        char digits[24];
+        char* const end = digits + sizeof digits;
+        const char* begin = digitsBefore(end, whole);
+        auto count = static_cast<size_t>(end - begin);
+        if (value < 0)
+            *out++ = '-';
+        if (places == 0) {
+            std::memcpy(out, begin, count);
+            return out + count;
+        }
+        if (count <= places) {
+            *out++ = '0';
+            *out++ = '.';
+            std::memset(out, '0', places - count);
+            out += places - count;
+            std::memcpy(out, begin, count);
+            return out + count;
+        }
+        std::memcpy(out, begin, count - places);
+        out += count - places;
+        *out++ = '.';
+        std::memcpy(out, end - places, places);
+        return out + places;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::string escapedUtf8(QStringView text)
@@ -115,39 +194,70 @@ std::string escapedUtf8(QStringView text)
     return out;
 }
 
+XmlOut::XmlOut(ByteSink sink)
+    : m_sink(std::move(sink)), m_buffer(new char[kChunk]), m_capacity(kChunk),
+      m_end(m_buffer.get()), m_limit(m_buffer.get() + kChunk)
+{
+}
+
 XmlOut& XmlOut::raw(const QString& text)
 {
-    m_buffer += text.toStdString();
-    return maybeFlush();
+    const QByteArray utf8 = text.toUtf8();
+    return raw(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 XmlOut& XmlOut::text(QStringView text)
 {
-    appendEscaped(m_buffer, text);
-    return maybeFlush();
+    m_scratch.clear();
+    appendEscaped(m_scratch, text);
+    return raw(m_scratch);
 }
 
 XmlOut& XmlOut::number(double value)
 {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    m_buffer.append(digits, result.ptr);
-    return maybeFlush();
+    constexpr size_t kLongest = 32;
+    char* at = room(kLongest);
+    if (char* end = shortDecimal(at, value)) {
+        m_end = end;
+        return *this;
+    }
+    m_end = std::to_chars(at, at + kLongest, value).ptr;
+    return *this;
 }
 
 XmlOut& XmlOut::integer(long long value)
 {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    m_buffer.append(digits, result.ptr);
-    return maybeFlush();
+    char* at = room(21);
+    uint64_t magnitude = static_cast<uint64_t>(value);
+    if (value < 0) {
+        *at++ = '-';
+        magnitude = 0 - magnitude;
+    }
+    char digits[20];
+    const char* begin = digitsBefore(digits + sizeof digits, magnitude);
+    const auto count = static_cast<size_t>(digits + sizeof digits - begin);
+    std::memcpy(at, begin, count);
+    m_end = at + count;
+    return *this;
+}
+
+void XmlOut::makeRoom(size_t size)
+{
+    flush();
+    if (size > m_capacity) {
+        m_buffer.reset(new char[size]);
+        m_capacity = size;
+        m_end = m_buffer.get();
+        m_limit = m_end + size;
+    }
 }
 
 void XmlOut::flush()
 {
-    if (!m_buffer.empty())
-        m_sink(m_buffer.data(), m_buffer.size());
-    m_buffer.clear();
+    const auto size = static_cast<size_t>(m_end - m_buffer.get());
+    if (size)
+        m_sink(m_buffer.get(), size);
+    m_end = m_buffer.get();
 }
 
 } // namespace kl

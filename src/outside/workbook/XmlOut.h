@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace kl {
 
@@ -14,22 +17,26 @@ using ByteSink = std::function<void(const char* data, size_t size)>;
 // cannot carry are written as the format's _xHHHH_ escapes.
 class XmlOut {
 public:
-    explicit XmlOut(ByteSink sink) : m_sink(std::move(sink)) { m_buffer.reserve(kChunk + 4096); }
+    explicit XmlOut(ByteSink sink);
     XmlOut(const XmlOut&) = delete;
     XmlOut& operator=(const XmlOut&) = delete;
 
-    XmlOut& raw(const char* text)
+    // A literal: its length is known when compiled.
+    template <size_t N> XmlOut& raw(const char (&text)[N])
     {
-        m_buffer += text;
-        return maybeFlush();
+        return raw(std::string_view(text, N - 1));
     }
-    XmlOut& raw(const std::string& text)
+    XmlOut& raw(std::string_view text)
     {
-        m_buffer += text;
-        return maybeFlush();
+        char* at = room(text.size());
+        std::memcpy(at, text.data(), text.size());
+        m_end = at + text.size();
+        return *this;
     }
     XmlOut& raw(const QString& text); // UTF-8, no escaping
     XmlOut& text(QStringView text);   // escaped
+    // A text that reads back as the same double: a short decimal as it is
+    // (1000000, 0.125), others as their shortest text.
     XmlOut& number(double value);
     XmlOut& integer(long long value);
     // Hands the rest to the sink; call once at the end.
@@ -37,15 +44,21 @@ public:
 
 private:
     static constexpr size_t kChunk = 64 * 1024;
-    XmlOut& maybeFlush()
+    // Space for `size` more bytes at the end, handing full chunks to the sink.
+    char* room(size_t size)
     {
-        if (m_buffer.size() >= kChunk)
-            flush();
-        return *this;
+        if (static_cast<size_t>(m_limit - m_end) < size)
+            makeRoom(size);
+        return m_end;
     }
+    void makeRoom(size_t size);
 
     ByteSink m_sink;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_capacity = 0;
+    char* m_end = nullptr;
+    char* m_limit = nullptr;
+    std::string m_scratch; // escaped text on its way into the buffer
 };
 
 // The same escaping into a string, for the small parts.

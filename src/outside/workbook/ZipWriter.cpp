@@ -24,7 +24,9 @@ constexpr int kChunkLevel = 5;
 // with the end of the one before as its dictionary.
 constexpr qsizetype kChunk = 256 * 1024;
 constexpr qsizetype kDictionary = 32 * 1024;
-constexpr int kMaxThreads = 4;
+// Deflating a chunk takes about four times as long as writing its XML; with
+// a few threads more than that the writer seldom waits for them.
+constexpr int kMaxThreads = 8;
 constexpr uint64_t kZip32Limit = 0xFFFFFFFFu; // the value itself announces ZIP64
 constexpr size_t kMaxEntries = 0xFFFF;
 

@@ -125,15 +125,19 @@ TEST(ZipWriterTest, ThreadsGiveTheSameBytesAsOneThread)
     QTemporaryDir dir;
     const std::vector<Entry> list = entries();
     const QString serial = dir.filePath(QStringLiteral("serial.zip"));
-    const QString parallel = dir.filePath(QStringLiteral("parallel.zip"));
     write(serial, list, 1);
-    write(parallel, list, 3);
-    QFile a(serial), b(parallel);
+    QFile a(serial);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
     const QByteArray bytes = a.readAll();
     EXPECT_GT(bytes.size(), 0);
-    EXPECT_TRUE(bytes == b.readAll());
+    // A few threads, the most the writer picks by itself, and more.
+    for (int threads : {3, 8, 16}) {
+        const QString parallel = dir.filePath(QStringLiteral("parallel%1.zip").arg(threads));
+        write(parallel, list, threads);
+        QFile b(parallel);
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(bytes == b.readAll()) << threads;
+    }
 }
 
 TEST(ZipWriterTest, ALaterEntryOfANameReplacesTheEarlier)
