@@ -3,7 +3,10 @@
 // own so that each peak memory is its own. The usage proofs are measured
 // alone as well.
 //
-//   bench_report DATABASE OUTDIR      runs the four measurements, prints them
+//   bench_report DATABASE OUTDIR [ROUNDS]
+//                                     runs the four measurements ROUNDS times
+//                                     (3 unless given), prints their medians
+//                                     and whether the targets are met
 //   bench_report --one SOURCE SHEETS DATABASE OUT.xlsx
 //                                     one measurement (SOURCE exact|batched,
 //                                     SHEETS all|usage), one line of figures
@@ -17,9 +20,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +61,7 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
         source == QStringLiteral("exact") ? StatementSource::Exact : StatementSource::Batched;
     auto workbook = Workbook::fromTemplate(shippedTemplatePath());
     const long long before = database->executedStatements();
+    const double databaseBefore = database->statementMilliseconds();
     const qint64 started = timer.elapsed();
     runReports(*database, *workbook, selection, QDate::currentDate(), [](const QString&) {});
     const qint64 filled = timer.elapsed();
@@ -63,9 +69,11 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
     const qint64 total = timer.elapsed();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lists=%lld statements=%lld fill=%.3f save=%.3f wall=%.3f peak=%.1f\n",
+    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f save=%.3f wall=%.3f "
+                "peak=%.1f\n",
                 static_cast<long long>(selection.listNumbers.size()),
                 database->executedStatements() - before, (filled - started) / 1000.0,
+                (database->statementMilliseconds() - databaseBefore) / 1000.0,
                 (total - filled) / 1000.0, total / 1000.0, usage.ru_maxrss / 1024.0);
     return 0;
 }
@@ -90,29 +98,70 @@ Figures runChild(const QString& source, const QString& sheets, const QString& da
     return figures;
 }
 
-void printRow(const char* label, const Figures& f)
+// Each figure's median over the rounds: the machine is shared, one slow
+// round says little.
+Figures medianOf(const std::vector<Figures>& rounds)
 {
-    std::printf("  %-8s wall %8.3f s (fill %8.3f s, save %6.3f s)  peak %7.1f MB  "
-                "statements %7.0f\n",
-                label, f.at("wall"), f.at("fill"), f.at("save"), f.at("peak"), f.at("statements"));
+    Figures median;
+    for (const auto& [name, value] : rounds.front()) {
+        std::vector<double> values;
+        for (const Figures& round : rounds)
+            values.push_back(round.at(name));
+        std::sort(values.begin(), values.end());
+        const std::size_t middle = values.size() / 2;
+        median[name] =
+            values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    }
+    return median;
 }
 
-int measureAll(const QString& databasePath, const QString& outDir)
+void printRow(const char* label, const Figures& f)
+{
+    // The fill is the statements (their rows fetched) and the rest: the
+    // sources sorting the rows to their lots, and the cells.
+    std::printf("  %-8s wall %8.3f s (fill %8.3f s: database %8.3f s, rest %6.3f s; save "
+                "%6.3f s)  peak %7.1f MB  statements %7.0f\n",
+                label, f.at("wall"), f.at("fill"), f.at("database"),
+                f.at("fill") - f.at("database"), f.at("save"), f.at("peak"), f.at("statements"));
+}
+
+void printTarget(const char* what, double value, const char* unit, bool met)
+{
+    std::printf("  target %-44s %10.2f %-6s %s\n", what, value, unit, met ? "met" : "NOT MET");
+}
+
+int measureAll(const QString& databasePath, const QString& outDir, int rounds)
 {
     QDir().mkpath(outDir);
     for (const QString& sheets : {QStringLiteral("all"), QStringLiteral("usage")}) {
-        const Figures exact = runChild(QStringLiteral("exact"), sheets, databasePath, outDir);
-        const Figures batched = runChild(QStringLiteral("batched"), sheets, databasePath, outDir);
-        std::printf("%s, %.0f lists of \"%s\":\n",
-                    sheets == QStringLiteral("all") ? "All three sheets"
-                                                    : "Usage proofs alone (WO and NA)",
-                    batched.at("lists"), kListType.toUtf8().constData());
+        std::vector<Figures> exactRounds;
+        std::vector<Figures> batchedRounds;
+        for (int round = 0; round < rounds; ++round) {
+            exactRounds.push_back(runChild(QStringLiteral("exact"), sheets, databasePath, outDir));
+            batchedRounds.push_back(
+                runChild(QStringLiteral("batched"), sheets, databasePath, outDir));
+        }
+        const Figures exact = medianOf(exactRounds);
+        const Figures batched = medianOf(batchedRounds);
+        const bool whole = sheets == QStringLiteral("all");
+        std::printf("%s, %.0f lists of \"%s\", median of %d rounds:\n",
+                    whole ? "All three sheets" : "Usage proofs alone (WO and NA)",
+                    batched.at("lists"), kListType.toUtf8().constData(), rounds);
         printRow("exact", exact);
         printRow("batched", batched);
+        const double ratio = exact.at("wall") / batched.at("wall");
+        const double per500 = batched.at("statements") * 500.0 / batched.at("lists");
         std::printf("  batched is %.1f times faster (wall), %.1f times faster (fill); "
                     "%.1f statements per 500 lists\n",
-                    exact.at("wall") / batched.at("wall"), exact.at("fill") / batched.at("fill"),
-                    batched.at("statements") * 500.0 / batched.at("lists"));
+                    ratio, exact.at("fill") / batched.at("fill"), per500);
+        if (!whole)
+            continue;
+        printTarget("batched at least 20 times faster than exact", ratio, "times", ratio >= 20);
+        printTarget("batched report at most 3 s wall", batched.at("wall"), "s",
+                    batched.at("wall") <= 3);
+        printTarget("batched report at most 300 MB peak", batched.at("peak"), "MB",
+                    batched.at("peak") <= 300);
+        printTarget("at most 60 statements per 500 lists", per500, "", per500 <= 60);
     }
     return 0;
 }
@@ -126,12 +175,15 @@ int main(int argc, char** argv)
     try {
         if (args.size() == 6 && args.at(1) == QStringLiteral("--one"))
             return measureOne(args.at(2), args.at(3), args.at(4), args.at(5));
-        if (args.size() == 3)
-            return measureAll(args.at(1), args.at(2));
+        if (args.size() == 3 || args.size() == 4) {
+            const int rounds = args.size() == 4 ? args.at(3).toInt() : 3;
+            if (rounds > 0)
+                return measureAll(args.at(1), args.at(2), rounds);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_report: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: bench_report DATABASE OUTDIR\n");
+    std::fprintf(stderr, "usage: bench_report DATABASE OUTDIR [ROUNDS]\n");
     return 2;
 }

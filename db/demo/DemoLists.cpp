@@ -63,6 +63,12 @@ std::string sortFor(Random& random, int dsart)
     }
 }
 
+// The party after this one, the first after the last.
+const Party& neighbour(const std::vector<Party>& parties, const Party* party)
+{
+    return parties[static_cast<std::size_t>(party - parties.data() + 1) % parties.size()];
+}
+
 } // namespace
 
 DemoLists::DemoLists(SqliteFile& file, const DemoOptions& options, Random& random,
@@ -193,6 +199,11 @@ void DemoLists::writeList(int serial, const ListType& type, int year, int number
             buyers.push_back(m_random.pick(m_refs.buyers));
         const Party* a3 = m_random.chance(60) ? &m_random.pick(m_refs.a3Parties) : nullptr;
         const Party* a2 = m_random.chance(35) ? &m_random.pick(m_refs.a2Parties) : nullptr;
+        // The second remark's logs were sold for other parties: the lot's
+        // owner rows name two customers, and only the last row's invoices
+        // count.
+        const Party* otherA3 = twoRemarks && a3 ? &neighbour(m_refs.a3Parties, a3) : a3;
+        const Party* otherA2 = twoRemarks && a2 ? &neighbour(m_refs.a2Parties, a2) : a2;
         std::optional<std::string> frei5;
         if (m_random.chance(20))
             frei5 = date.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + " " +
@@ -267,13 +278,16 @@ void DemoLists::writeList(int serial, const ListType& type, int year, int number
                         : (twoRemarks && k % 2 == 1)              ? text("Nachlieferung")
                                                                   : orNull(remark)});
             if (!buyers.empty() || m_random.chance(50)) {
-                m_logsRech.row(
-                    {m_nextRech++, log,
-                     buyers.empty() ? Value(nullptr)
+                const Party* rowA3 = k % 2 == 1 ? otherA3 : a3;
+                const Party* rowA2 = k % 2 == 1 ? otherA2 : a2;
+                m_logsRech.row({m_nextRech++, log,
+                                buyers.empty()
+                                    ? Value(nullptr)
                                     : Value(buyers[static_cast<std::size_t>(k) % buyers.size()]),
-                     a3 ? text(a3->name) : Value(nullptr), a3 ? text(a3->customer) : Value(nullptr),
-                     a2 ? text(a2->name) : Value(nullptr),
-                     a2 ? text(a2->customer) : Value(nullptr)});
+                                rowA3 ? text(rowA3->name) : Value(nullptr),
+                                rowA3 ? text(rowA3->customer) : Value(nullptr),
+                                rowA2 ? text(rowA2->name) : Value(nullptr),
+                                rowA2 ? text(rowA2->customer) : Value(nullptr)});
             }
             if (rowLocation)
                 areas.emplace(*rowLocation, useType.value_or(""));

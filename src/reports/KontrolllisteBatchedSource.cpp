@@ -97,6 +97,14 @@ private:
         QHash<QString, std::size_t> listIndex;
         std::vector<std::size_t> listOfNumber; // per number asked for
         QHash<QString, KontrolllisteLot*> lots;
+        // The lot of the last row looked up: a statement gives the rows of
+        // a lot one after the other.
+        struct {
+            QString liste;
+            QString lot;
+            QVariant dsart;
+            KontrolllisteLot* found = nullptr;
+        } lastRow;
     };
 
     const KontrolllisteList& listAt(qsizetype list) const
@@ -133,8 +141,14 @@ private:
         const QVariant dsart = rows.field(QStringLiteral("dsart"));
         if (dsart.isNull())
             return nullptr;
-        return chunk.lots.value(lotKey(rows.field(QStringLiteral("liste")).toString(),
-                                       rows.field(QStringLiteral("lot")).toString(), dsart));
+        QString liste = rows.field(QStringLiteral("liste")).toString();
+        QString lot = rows.field(QStringLiteral("lot")).toString();
+        auto& last = chunk.lastRow;
+        if (last.found && liste == last.liste && lot == last.lot && dsart == last.dsart)
+            return last.found;
+        KontrolllisteLot* found = chunk.lots.value(lotKey(liste, lot, dsart));
+        last = {std::move(liste), std::move(lot), dsart, found};
+        return found;
     }
 
     // The last client of a list with a personal record is shown.

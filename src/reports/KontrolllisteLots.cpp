@@ -10,11 +10,8 @@ void writeBorders(Worksheet& sheet, int r)
 {
     const CellRange row = rowRange(r, 1, 20);
     for (int index :
-         {xl::xlEdgeBottom, xl::xlEdgeTop, xl::xlEdgeLeft, xl::xlEdgeRight, xl::xlInsideVertical}) {
-        sheet.setBorderLineStyle(row, index, xl::xlContinuous);
-        sheet.setBorderColorIndex(row, index, 0);
-        sheet.setBorderWeight(row, index, xl::xlThin);
-    }
+         {xl::xlEdgeBottom, xl::xlEdgeTop, xl::xlEdgeLeft, xl::xlEdgeRight, xl::xlInsideVertical})
+        sheet.setBorder(row, index, {xl::xlContinuous, xl::xlThin, 0});
 }
 
 // One line per location, levels joined as the query gives them ("12/3/a").

@@ -95,11 +95,8 @@ void writeFrame(Worksheet& sheet, int sumRow, bool insideHorizontal)
 {
     const CellRange frame{kHeadingTopRow, 1, sumRow, kLastVolumeColumn};
     const int lastIndex = insideHorizontal ? xl::xlInsideHorizontal : xl::xlInsideVertical;
-    for (int index = xl::xlEdgeLeft; index <= lastIndex; ++index) {
-        sheet.setBorderLineStyle(frame, index, xl::xlContinuous);
-        sheet.setBorderColorIndex(frame, index, 0);
-        sheet.setBorderWeight(frame, index, xl::xlThin);
-    }
+    for (int index = xl::xlEdgeLeft; index <= lastIndex; ++index)
+        sheet.setBorder(frame, index, {xl::xlContinuous, xl::xlThin, 0});
 }
 
 } // namespace kl::nutzungsnachweis

@@ -271,5 +271,41 @@ TEST_F(Databases, BatchedStatementsGrowOnlyWithTheChunks)
     EXPECT_LE(chunksOf7, 2 * oneLot);
 }
 
+// The whole report, all three sheets, runs as many statements for lists of
+// one lot as for lists of 40, and for 6 lists as for 24; the exact source
+// grows with the lots.
+TEST_F(Databases, WholeReportStatementsDoNotGrowWithTheLots)
+{
+    const QString type = QStringLiteral("Holzliste");
+    auto statementsFor = [&](const char* lists, const char* lots, StatementSource source) {
+        const QString connection =
+            make({QStringLiteral("--seed"), QStringLiteral("8"), QStringLiteral("--lists"),
+                  QString::fromLatin1(lists), QStringLiteral("--lots"), QString::fromLatin1(lots),
+                  QStringLiteral("--logs"), QStringLiteral("2")});
+        const auto database = Database::open(connection);
+        auto workbook = Workbook::fromTemplate(templatePath());
+        ReportSelection selection;
+        selection.listType = type;
+        selection.listNumbers = listsOf(*database, type);
+        selection.kontrollliste = selection.nutzungsnachweisWO = selection.nutzungsnachweisNA =
+            true;
+        selection.statements = source;
+        const long long before = database->executedStatements();
+        runReports(*database, *workbook, selection, test::kRunDay, [](const QString&) {});
+        return database->executedStatements() - before;
+    };
+    const long long batched = statementsFor("6", "1", StatementSource::Batched);
+    const struct {
+        const char* lists;
+        const char* lots;
+    } sizes[] = {{"6", "40"}, {"24", "1"}, {"24", "40"}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::string(size.lists) + " lists x " + size.lots + " lots");
+        EXPECT_EQ(statementsFor(size.lists, size.lots, StatementSource::Batched), batched);
+    }
+    EXPECT_GT(statementsFor("6", "40", StatementSource::Exact),
+              statementsFor("6", "1", StatementSource::Exact) + 6 * 39);
+}
+
 } // namespace
 } // namespace kl

@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <atomic>
+#include <chrono>
 #include <sqlite3.h>
 #include <unordered_map>
 
@@ -85,6 +86,7 @@ struct Database::Impl {
     bool isOpen = false;
     bool inReadTransaction = false;
     long long executedStatements = 0;
+    std::chrono::steady_clock::duration statementTime{};
 
     DatabaseError openError(const QString& description) const
     {
@@ -133,6 +135,13 @@ void Database::Impl::openSqlite()
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
     if (!registerSqliteCollation(handle))
         throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
+    // A report's statements sort the logs of a thousand lists at once; with
+    // SQLite's 2 MB default the sorts spill to temporary files.
+    QSqlQuery cache(db);
+    if (!cache.exec(QStringLiteral("pragma cache_size = -32768")))
+        throw openError(QStringLiteral("Der Speicher für die Datenbank kann nicht eingestellt "
+                                       "werden"),
+                        cache.lastError());
     // SQLite reads the file lazily; a file that is no database shows here.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
@@ -253,11 +262,22 @@ long long Database::executedStatements() const
     return m_impl->executedStatements;
 }
 
+double Database::statementMilliseconds() const
+{
+    return std::chrono::duration<double, std::milli>(m_impl->statementTime).count();
+}
+
 RowSet Database::execute(const SqlStatement& statement)
 {
     if (!m_impl->isOpen)
         throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
     ++m_impl->executedStatements;
+    const auto started = std::chrono::steady_clock::now();
+    struct Timed {
+        Impl& impl;
+        std::chrono::steady_clock::time_point started;
+        ~Timed() { impl.statementTime += std::chrono::steady_clock::now() - started; }
+    } timed{*m_impl, started};
     QSqlQuery& query = m_impl->prepared(statement.text(m_impl->dialect));
     const QVariantList& values = statement.values();
     for (qsizetype i = 0; i < values.size(); ++i)

@@ -35,6 +35,9 @@ public:
     // How many statements execute() has run on this connection, failed ones
     // included; for tests and the benchmark.
     long long executedStatements() const;
+    // The wall time those statements took, rows fetched included, in
+    // milliseconds; for the benchmark.
+    double statementMilliseconds() const;
 
     // One read transaction around several statements, so that they all read
     // one state of the database. On SQLite the state is taken at the begin

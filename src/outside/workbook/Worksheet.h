@@ -69,6 +69,9 @@ public:
     void setBorderLineStyle(const CellRange& range, int index, int lineStyle);
     void setBorderWeight(const CellRange& range, int index, int weight);
     void setBorderColorIndex(const CellRange& range, int index, int colorIndex);
+    // LineStyle, ColorIndex and Weight in one pass over the range: the sides
+    // end as after the three calls in turn; a line of xlNone removes them.
+    void setBorder(const CellRange& range, int index, const BorderLine& line);
     // The line on one side (index 7 to 10) of one cell.
     BorderLine border(int row, int column, int edgeIndex) const;
 

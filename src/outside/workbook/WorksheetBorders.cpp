@@ -194,6 +194,16 @@ void Worksheet::setBorderColorIndex(const CellRange& range, int index, int color
     });
 }
 
+void Worksheet::setBorder(const CellRange& range, int index, const BorderLine& line)
+{
+    changeBorder(range, index, [&line](BorderLine& side) {
+        if (line.lineStyle == xl::xlNone)
+            side = {};
+        else
+            side = {xl::xlContinuous, line.weight, line.colorIndex};
+    });
+}
+
 BorderLine Worksheet::border(int row, int column, int edgeIndex) const
 {
     checkCell(row, column);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace kl {
@@ -77,6 +78,24 @@ TEST_F(DatabaseTest, CountsEveryStatementItRuns)
     run(QStringLiteral("select liste from logs"));
     EXPECT_THROW(run(QStringLiteral("select nothing from nowhere")), DatabaseError);
     EXPECT_EQ(db->executedStatements(), 3);
+}
+
+// The time of the statements lies within the time around them, and grows
+// with each statement.
+TEST_F(DatabaseTest, TimesTheStatementsItRuns)
+{
+    EXPECT_EQ(db->statementMilliseconds(), 0);
+    const auto before = std::chrono::steady_clock::now();
+    run(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i "
+                       "< 100000) select count(*) as c from n"));
+    const double around =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
+            .count();
+    const double first = db->statementMilliseconds();
+    EXPECT_GT(first, 0);
+    EXPECT_LE(first, around);
+    EXPECT_THROW(run(QStringLiteral("select nothing from nowhere")), DatabaseError);
+    EXPECT_GT(db->statementMilliseconds(), first);
 }
 
 TEST_F(DatabaseTest, UnknownFieldIsAnError)

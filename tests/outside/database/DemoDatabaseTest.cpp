@@ -190,6 +190,10 @@ TEST_F(DemoDatabaseTest, RandomDatabasesHoldTheHardCases)
                  "los, dsart having count(distinct ifnull(zustext5,'')) > 1)",
                  "select count(*) as n from logs_rech r inner join personal p on p.id_personal = "
                  "r.r_kunde where p.vorname is null",
+                 // a lot whose owner rows name two A3 customers
+                 "select count(*) as n from (select l.liste from logs l inner join logs_rech r on "
+                 "r.id_log = l.id_log group by l.liste, l.los, l.dsart having count(distinct "
+                 "r.a3_kunde) > 1)",
              }) {
             EXPECT_GT(count(*db, QString::fromUtf8(sql)), 0) << sql;
         }

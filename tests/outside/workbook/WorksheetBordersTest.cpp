@@ -83,6 +83,56 @@ TEST(WorksheetBordersTest, PropertiesOneAtATimeAsTheSpreadsheetTakesThem)
     EXPECT_THROW(sheet.setBorderLineStyle(a, 13, xlNone), WorkbookError);
 }
 
+// The whole line at once leaves every side as the three properties in turn
+// do, whatever lines the cells and their neighbours had before.
+TEST(WorksheetBordersTest, WholeLineAtOnceAsThePropertiesInTurn)
+{
+    const BorderLine colouredMedium{xlContinuous, xlMedium, 3};
+    const struct {
+        const char* name;
+        void (*before)(Worksheet&);
+    } starts[] = {
+        {"empty", [](Worksheet&) {}},
+        {"medium on the cells",
+         [](Worksheet& s) {
+             for (int index = xlEdgeLeft; index <= xlInsideHorizontal; ++index)
+                 s.setBorderWeight(CellRange::parse(QStringLiteral("B2:E3")), index, xlMedium);
+         }},
+        {"lines on the neighbours",
+         [](Worksheet& s) {
+             frameLotRow(s, CellRange::parse(QStringLiteral("A1:F1")), {xlEdgeBottom});
+             frameLotRow(s, CellRange::parse(QStringLiteral("A2:A3")), {xlEdgeRight});
+             s.setBorderColorIndex(CellRange::parse(QStringLiteral("F2:F3")), xlEdgeLeft, 3);
+             s.setBorderWeight(CellRange::parse(QStringLiteral("A4:F4")), xlEdgeTop, xlMedium);
+         }},
+    };
+    const CellRange range = CellRange::parse(QStringLiteral("B2:E3"));
+    for (const auto& start : starts) {
+        for (const BorderLine& line : {kThin, kMedium, colouredMedium, kNone}) {
+            SCOPED_TRACE(testing::Message() << start.name << ", line " << line.lineStyle << " "
+                                            << line.weight << " " << line.colorIndex);
+            Worksheet inTurn(QStringLiteral("S"));
+            Worksheet atOnce(QStringLiteral("S"));
+            start.before(inTurn);
+            start.before(atOnce);
+            for (int index = xlEdgeLeft; index <= xlInsideHorizontal; ++index) {
+                inTurn.setBorderLineStyle(range, index, line.lineStyle);
+                if (line.lineStyle != xlNone) {
+                    inTurn.setBorderColorIndex(range, index, line.colorIndex);
+                    inTurn.setBorderWeight(range, index, line.weight);
+                }
+                atOnce.setBorder(range, index, line);
+            }
+            for (int row = 1; row <= 4; ++row)
+                for (int column = 1; column <= 6; ++column)
+                    for (int edge = xlEdgeLeft; edge <= xlEdgeRight; ++edge)
+                        EXPECT_EQ(atOnce.border(row, column, edge),
+                                  inTurn.border(row, column, edge))
+                            << row << "," << column << " edge " << edge;
+        }
+    }
+}
+
 TEST(WorksheetBordersTest, NoneRemovesTheLineFromBothNeighbours)
 {
     Worksheet sheet(QStringLiteral("S"));
