@@ -54,7 +54,7 @@ struct SheetPart {
 class PackageWriter {
 public:
     PackageWriter(const Workbook& workbook, const QString& path)
-        : m_workbook(workbook), m_data(workbook.data()),
+        : m_data(workbook.data()),
           m_message(QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert werden.")
                         .arg(QDir::toNativeSeparators(path)))
     {
@@ -69,7 +69,6 @@ private:
     std::string workbookRelations() const;
     std::string contentTypes() const;
 
-    const Workbook& m_workbook;
     const Workbook::Data& m_data;
     QString m_message;
     std::vector<SheetPart> m_sheets;
