@@ -61,10 +61,13 @@ public:
         if (m_terminal && m_done > 0)
             std::fputc('\n', stderr);
     }
-    void status(const QString& text)
+    void status(const QString& status)
     {
-        if (!text.startsWith(QStringLiteral("Erstelle ")))
+        if (!status.startsWith(QStringLiteral("Erstelle ")))
             return;
+        // The list number is a database text: it must not reach the terminal
+        // as control characters.
+        const QString text = escapedControls(status);
         ++m_done;
         if (!m_terminal) {
             printError(text);
@@ -367,7 +370,11 @@ int run(const QStringList& arguments)
     const QString templatePath = templateFor(options, *settings, messages);
     const QStringList inputs = protectedInputs(templatePath, settings->connectionText);
     // Refused before the run, not after it.
-    checkedOutputFile(options.output, inputs);
+    if (!options.output.isEmpty())
+        checkedOutputFile(options.output, inputs);
+    // Nor may the PDF replace the workbook just written, through a link.
+    if (!options.pdf.isEmpty())
+        PdfExport::checkTarget(options.pdf, inputs + QStringList{options.output});
     const std::unique_ptr<Workbook> workbook = Workbook::fromTemplate(templatePath);
     for (const QString& input : inputs)
         workbook->protectFile(input);
