@@ -14,6 +14,7 @@ packages=(
   libxlsxwriter-dev
   dpkg-dev desktop-file-utils appstream poppler-utils file man-db
   clang libclang-rt-14-dev clang-tidy
+  python3-sqlglot
 )
 
 missing=()

@@ -141,7 +141,11 @@ bool ReportService::run(const ReportSelection& selection, const TemplateRequest&
         return false;
     const QStringList inputs = protectedInputs(*templatePath);
     // Refused before the run, not after it.
-    checkedOutputFile(target.output, inputs);
+    if (!target.output.isEmpty())
+        checkedOutputFile(target.output, inputs);
+    // Nor may the PDF replace the workbook just written, through a link.
+    if (!target.pdf.isEmpty())
+        PdfExport::checkTarget(target.pdf, inputs + QStringList{target.output});
     const std::unique_ptr<Workbook> workbook = open(*templatePath);
     for (const QString& input : inputs)
         workbook->protectFile(input);

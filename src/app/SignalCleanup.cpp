@@ -26,7 +26,7 @@ void onSignal(int signal)
     unsigned char byte = 0;
     while (::read(g_pipe[0], &byte, 1) != 1) {
     }
-    runPendingCleanup();
+    runPendingCleanup(true);
     // Ended by the signal itself, so that the parent sees what ended it.
     const int signal = byte;
     std::signal(signal, SIG_DFL);

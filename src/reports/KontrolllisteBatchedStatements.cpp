@@ -1,12 +1,18 @@
 #include "reports/KontrolllisteBatchedStatements.h"
 
+#include "outside/database/SqlDialect.h"
+#include "reports/KontrolllisteStatements.h"
+
 namespace kl {
+
+// On SQLite the texts compare and group as in the sheet's own statements:
+// in kl_text, a group showing the least of its texts (shownText).
 
 namespace {
 
-const QString kListTypeJoin =
-    QStringLiteral("inner join listenart on listenart.listenart = logs.listenart"
-                   " and listenart.text = ? ");
+const SqlText kListTypeJoin = "inner join listenart on listenart.listenart = logs.listenart"
+                              " and listenart.text = " +
+                              collated("?") + " ";
 const QString kDsartGroup =
     QStringLiteral("case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end");
 
@@ -24,62 +30,37 @@ SqlStatement& valuesIn(SqlStatement& statement, const QVariantList& values)
     return statement.append(marks);
 }
 
-QVariantList variants(const QStringList& texts)
-{
-    QVariantList values;
-    values.reserve(texts.size());
-    for (const QString& text : texts)
-        values << text;
-    return values;
-}
-
 // The head of a lot's row: list, lot key and dsart, the lot key as the lot
-// query has it (on SQLite in the collation that compares as SQL Server).
-SqlStatement lotRows(const QString& columns, const QString& sqliteColumns)
+// query has it.
+SqlStatement lotRows(const SqlText& columns)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select logs.liste as liste, isnull(los,'<leer>') as lot, "
-                                  "dsart, ") +
-                       columns,
-                   QStringLiteral("select logs.liste as liste, ifnull(los,'<leer>') collate "
-                                  "kl_text as lot, dsart, ") +
-                       sqliteColumns);
+    statement.line("select logs.liste as liste, " + shownText(lotKeyText()) + " as lot, dsart, " +
+                   columns);
     return statement;
-}
-SqlStatement lotRows(const QString& columns)
-{
-    return lotRows(columns, columns);
 }
 
 SqlStatement& listsIn(SqlStatement& statement, const QStringList& lists)
 {
-    statement.line(QStringLiteral("where logs.liste in "));
-    return valuesIn(statement, variants(lists));
+    return statement.line(QStringLiteral("where "))
+        .appendSameTextIn(QStringLiteral("logs.liste"), lists, QStringLiteral("logs"))
+        .append(QStringLiteral(" "));
 }
 
-SqlStatement& groupByLot(SqlStatement& statement, const QString& more, const QString& sqliteMore)
+SqlText lotTerms()
 {
-    return statement.line(QStringLiteral("group by logs.liste, isnull(los,'<leer>'), dsart") + more,
-                          QStringLiteral("group by logs.liste, ifnull(los,'<leer>') collate "
-                                         "kl_text, dsart") +
-                              sqliteMore);
+    return collated("logs.liste") + ", " + collated(lotKeyText()) + ", dsart";
 }
-SqlStatement& groupByLot(SqlStatement& statement, const QString& more = QString())
+
+SqlStatement& groupByLot(SqlStatement& statement, const SqlText& more = SqlText())
 {
-    return groupByLot(statement, more, more);
+    return statement.line("group by " + lotTerms() + more);
 }
 
 // The same terms as the grouping, so that SQLite sorts the rows only once.
-SqlStatement& orderByLot(SqlStatement& statement, const QString& more, const QString& sqliteMore)
+SqlStatement& orderByLot(SqlStatement& statement, const SqlText& more = SqlText())
 {
-    return statement.line(QStringLiteral("order by logs.liste, isnull(los,'<leer>'), dsart") + more,
-                          QStringLiteral("order by logs.liste, ifnull(los,'<leer>') collate "
-                                         "kl_text, dsart") +
-                              sqliteMore);
-}
-SqlStatement& orderByLot(SqlStatement& statement, const QString& more = QString())
-{
-    return orderByLot(statement, more, more);
+    return statement.line("order by " + lotTerms() + more);
 }
 
 // A value list of a lot: its distinct values in the order of the column, as
@@ -87,40 +68,37 @@ SqlStatement& orderByLot(SqlStatement& statement, const QString& more = QString(
 SqlStatement codeValuesStatement(const QString& column, const QString& listType,
                                  const QStringList& lists)
 {
-    SqlStatement statement = lotRows(column);
+    SqlStatement statement = lotRows(shownText(column) + sqliteOnly(" as " + column));
     statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
-    groupByLot(statement, QStringLiteral(", ") + column);
-    orderByLot(statement, QStringLiteral(", ") + column);
+    groupByLot(statement, ", " + collated(column));
+    orderByLot(statement, ", " + collated(column));
     return statement;
 }
 
 SqlStatement invoicesStatement(const QString& verType, const QStringList& customerIds)
 {
-    const QString where =
-        QStringLiteral("WHERE HR.VER_TYPE = '") + verType +
-        QStringLiteral("' and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND "
-                       "HR.BUCHNR_ID IN (");
+    const SqlText name = isNull("HR.R_NAME", "''");
     SqlStatement statement;
     statement
-        .line(QStringLiteral("SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS "
-                             "ABSCHLAGSRECHNUNG, min(NP.id) AS first_position "),
-              QStringLiteral("SELECT NP.KUNDE_ID AS KUNDE_ID, ifnull(HR.R_NAME,'') AS "
-                             "ABSCHLAGSRECHNUNG, min(NP.id) AS first_position "))
+        .line("SELECT NP.KUNDE_ID AS KUNDE_ID, " + shownText(name) +
+              " AS ABSCHLAGSRECHNUNG, min(NP.id) AS first_position ")
         .line(QStringLiteral("FROM HEADERRECH HR "))
-        .line(QStringLiteral("INNER JOIN NN_POSITIONEN NP ON HR.R_NAME = NP.NN_NAME  AND "
-                             "HR.VER_TYPE = NP.VER_TYPE and np.mas = 1 "))
-        .line(where + QStringLiteral("SELECT TOP 1 BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
-                                     "'Abschlagszahlung')"),
-              where + QStringLiteral("SELECT BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
-                                     "'Abschlagszahlung' LIMIT 1)"))
-        .line(QStringLiteral("AND NP.KUNDE_ID IN "));
-    valuesIn(statement, variants(customerIds));
-    statement
-        .line(QStringLiteral("AND NN_NAME IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE "
-                             "WILDURS IS NOT NULL)"))
-        .line(QStringLiteral("GROUP BY NP.KUNDE_ID, isnull(HR.R_NAME,'')"),
-              QStringLiteral("GROUP BY NP.KUNDE_ID, ifnull(HR.R_NAME,'') collate kl_text"))
+        .line("INNER JOIN NN_POSITIONEN NP ON " +
+              sameText(QStringLiteral("HR.R_NAME"), QStringLiteral("NP.NN_NAME")) +
+              "  AND HR.VER_TYPE = " + collated("NP.VER_TYPE") + " and np.mas = 1 ")
+        .line("WHERE HR.VER_TYPE = " + collated("'" + verType + "'") +
+              " and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND HR.BUCHNR_ID IN (" +
+              selectTop1("BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = " +
+                         collated("'Abschlagszahlung'")) +
+              ")")
+        .line(QStringLiteral("AND "))
+        .appendSameTextIn(QStringLiteral("NP.KUNDE_ID"), customerIds,
+                          QStringLiteral("NN_POSITIONEN"), QStringLiteral(" IN "))
+        .append(QStringLiteral(" "))
+        .line("AND " + collated("NN_NAME") +
+              " IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)")
+        .line("GROUP BY " + collated("NP.KUNDE_ID") + ", " + collated(name))
         // A customer's positions in their order, each naming one invoice.
         .line(QStringLiteral("ORDER BY NP.KUNDE_ID, first_position"));
     return statement;
@@ -141,7 +119,7 @@ SqlStatement batchedClientIdsStatement(const QString& listType, const QStringLis
         .bind(listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal"));
     listsIn(statement, lists);
-    statement.line(QStringLiteral("group by logs.liste, personal.id_personal"))
+    statement.line("group by " + collated("logs.liste") + ", personal.id_personal")
         .line(QStringLiteral("order by logs.liste, first_log"));
     return statement;
 }
@@ -158,43 +136,34 @@ SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal)
 }
 
 // The lots of a list in the order of their first logs, with their sums; a
-// lot is one dsart, so one dsart group. On a file with statistics, as
-// kl-demo-db makes them, SQLite reads the sheet's own lot statement by list
-// type and list, in the logs' order, and so returns its lots in this order.
+// lot is one dsart, so one dsart group. SQLite orders the sheet's own lot
+// statement so too.
 SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists)
 {
-    SqlStatement statement = lotRows(
-        QStringLiteral("min(logs.id_log) as first_log, sum (kubatur) as kubatur, "
-                       "sum (kubrm) as kubrm, sum(kubatro) as kubatro, sum([STK]) as stk, ") +
-        kDsartGroup + QStringLiteral(" as dsart_group "));
+    SqlStatement statement =
+        lotRows("min(logs.id_log) as first_log, sum (kubatur) as kubatur, "
+                "sum (kubrm) as kubrm, sum(kubatro) as kubatro, sum([STK]) as stk, " +
+                kDsartGroup + " as dsart_group ");
     statement.line(QStringLiteral("From logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
-    groupByLot(statement, QStringLiteral(", ") + kDsartGroup);
+    groupByLot(statement, ", " + kDsartGroup);
     statement.line(QStringLiteral("order by logs.liste, first_log"));
     return statement;
 }
 
 SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists)
 {
-    SqlStatement statement =
-        lotRows(QStringLiteral("isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, "
-                               "isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, "
-                               "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, "
-                               "isnull('/' + wo6,'')as wo6"),
-                QStringLiteral("ifnull(los,'<leer>')as los, ifnull(wo1,'')as wo1, "
-                               "ifnull('/' || wo2,'')as wo2, ifnull('/' || wo3,'')as wo3, "
-                               "ifnull('/' || wo4,'')as wo4, ifnull('/' || wo5,'')as wo5, "
-                               "ifnull('/' || wo6,'')as wo6"));
+    SqlStatement statement = lotRows(locationColumns());
     statement.line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
-    groupByLot(statement, QStringLiteral(", los, wo1, wo2, wo3, wo4, wo5, wo6"));
+    groupByLot(statement, ", " + collated("los") + ", " + locationLevels(QString()));
     // As the sheet's own statement: by the row's lot key as selected, and
-    // rows of one key as they were grouped.
-    orderByLot(statement, QStringLiteral(", los, waldort.wo1, waldort.wo2, waldort.wo3, "
-                                         "waldort.wo4, waldort.wo5, waldort.wo6"));
+    // rows of one key by their levels.
+    orderByLot(statement,
+               ", " + collated("los") + ", " + locationLevels(QStringLiteral("waldort.")));
     return statement;
 }
 
@@ -213,25 +182,16 @@ SqlStatement batchedGklStatement(const QString& listType, const QStringList& lis
 
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
 {
-    SqlStatement statement =
-        lotRows(QStringLiteral("case when (") + kDsartGroup + QStringLiteral(") = 1 then "));
-    statement
-        .line(QStringLiteral("isnull(Round(sum(kubatur)/ CASE WHEN sum(isnull(stk,0)) = 0 Then 1 "
-                             "Else sum(isnull(stk,0)) END,2) ,0) "),
-              QStringLiteral("ifnull(Round(sum(kubatur)/ CASE WHEN sum(ifnull(stk,0)) = 0 Then 1 "
-                             "Else sum(ifnull(stk,0)) END,2) ,0) "))
+    SqlStatement statement = lotRows("case when (" + kDsartGroup + ") = 1 then ");
+    statement.line(averagePieceVolume(QStringLiteral("kubatur")))
         .line(QStringLiteral("Else "))
-        .line(QStringLiteral("isnull(Round(sum(kubrm)/ CASE WHEN sum(isnull(stk,0)) = 0 Then 1 "
-                             "Else sum(isnull(stk,0)) END,2) ,0) "),
-              QStringLiteral("ifnull(Round(sum(kubrm)/ CASE WHEN sum(ifnull(stk,0)) = 0 Then 1 "
-                             "Else sum(ifnull(stk,0)) END,2) ,0) "))
+        .line(averagePieceVolume(QStringLiteral("kubrm")))
         .line(QStringLiteral("end As dkub, ") + kDsartGroup + QStringLiteral(" as dsart_group "))
         .line(QStringLiteral("From logs "))
-        .line(QStringLiteral("inner join listenart on listenart.listenart = logs.listenart and "
-                             "listenart.text ='Holzliste' "));
+        .line(holzlisteJoin());
     listsIn(statement, lists);
-    groupByLot(statement, QStringLiteral(", ") + kDsartGroup);
-    orderByLot(statement, QStringLiteral(", ") + kDsartGroup);
+    groupByLot(statement, ", " + kDsartGroup);
+    orderByLot(statement, ", " + kDsartGroup);
     return statement;
 }
 
@@ -239,22 +199,16 @@ SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
 // billing rows of a log in theirs.
 SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists)
 {
-    SqlStatement statement = lotRows(QStringLiteral("isnull(personal.vorname,'') as [vorname], "
-                                                    "isnull(personal.name,'') as [name], "),
-                                     QStringLiteral("ifnull(personal.vorname,'') as [vorname], "
-                                                    "ifnull(personal.name,'') as [name], "));
-    statement
-        .append(QStringLiteral("min(logs.id_log) as first_log, min(logs_rech.id) as "
-                               "first_rech "))
-        .line(QStringLiteral("From logs ") + kListTypeJoin)
+    SqlStatement statement = lotRows(buyerColumns() + ", ");
+    statement.append("min(logs.id_log) as first_log, min(logs_rech.id) as first_rech ")
+        .line("From logs " + kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
         .line(QStringLiteral("inner join personal on logs_rech.r_kunde = personal.id_personal "));
     listsIn(statement, lists);
-    groupByLot(statement, QStringLiteral(", isnull(personal.vorname,''), isnull(personal.name,'')"),
-               QStringLiteral(", ifnull(personal.vorname,'') collate kl_text, "
-                              "ifnull(personal.name,'') collate kl_text"));
-    statement.line(QStringLiteral("order by logs.liste, lot, dsart, first_log, first_rech"));
+    groupByLot(statement, ", " + collated(isNull("personal.vorname", "''")) + ", " +
+                              collated(isNull("personal.name", "''")));
+    statement.line("order by logs.liste, " + collated("lot") + ", dsart, first_log, first_rech");
     return statement;
 }
 
@@ -262,22 +216,15 @@ SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& 
 // being the one that counts.
 SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& lists)
 {
-    SqlStatement statement =
-        lotRows(QStringLiteral("isnull(a3_name,'') as a3_name, isnull(a3_kunde,'') as a3_kunde, "
-                               "isnull(a2_name,'') as a2_name, isnull(a2_kunde,'') as a2_kunde, "
-                               "isnull(frei5,'') as frei5, isnull(zustext5,'') as text3 "),
-                QStringLiteral("ifnull(a3_name,'') as a3_name, ifnull(a3_kunde,'') as a3_kunde, "
-                               "ifnull(a2_name,'') as a2_name, ifnull(a2_kunde,'') as a2_kunde, "
-                               "ifnull(frei5,'') as frei5, ifnull(zustext5,'') as text3 "));
-    statement.line(QStringLiteral("From logs ") + kListTypeJoin)
+    SqlStatement statement = lotRows(ownerColumns());
+    statement.line("From logs " + kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "));
     listsIn(statement, lists);
-    groupByLot(statement,
-               QStringLiteral(", a3_name, a2_name, frei5, zustext5, a3_kunde, a2_kunde"));
-    orderByLot(statement, QStringLiteral(", logs_rech.a3_name, logs_rech.a2_name, logs.frei5, "
-                                         "logs.zustext5, logs_rech.a3_kunde, logs_rech.a2_kunde"));
+    groupByLot(statement, ", " + ownerGroups(QString(), QString()));
+    orderByLot(statement,
+               ", " + ownerGroups(QStringLiteral("logs."), QStringLiteral("logs_rech.")));
     return statement;
 }
 

@@ -1,27 +1,32 @@
 #include "reports/KontrolllisteStatements.h"
 
+#include "outside/database/SqlDialect.h"
+
 namespace kl {
+
+// SQLite compares and groups texts in kl_text, as SQL Server does with its
+// default collation; where SQL Server's distinct merges texts that differ
+// only in letter case or trailing blanks, SQLite groups them and shows the
+// least (shownText). Where SQL Server leaves the row order to itself, SQLite
+// orders the rows as the batched statements do.
 
 namespace {
 
-const QString kListTypeJoin =
-    QStringLiteral("inner join listenart on listenart.listenart = logs.listenart"
-                   " and listenart.text = ? ");
-const QString kFromListTypeJoin =
-    QStringLiteral("From logs inner join listenart on listenart.listenart = logs.listenart"
-                   " and listenart.text = ? ");
+const QString kListTypeJoinHead =
+    QStringLiteral("inner join listenart on listenart.listenart = logs.listenart");
 
-// liste, lot key and dsart, in this order. An expression loses its column's
-// collation in SQLite, so lot keys would differ by letter case there, unlike
-// on SQL Server.
+SqlStatement& listTypeJoin(SqlStatement& statement, const QString& head, const QString& listType)
+{
+    return statement.line(head + QStringLiteral(" and listenart.text = ") + collated("?") + " ")
+        .bind(listType);
+}
+
+// liste, lot key and dsart, in this order.
 SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const LotFilter& lot)
 {
-    return statement
-        .line(QStringLiteral("where ") + liste +
-                  QStringLiteral(" = ? and isnull(los,'<leer>') = ? and dsart = ? "),
-              QStringLiteral("where ") + liste +
-                  QStringLiteral(" = ? and ifnull(los,'<leer>') collate nocase = ? and dsart = ? "))
-        .bind(lot.listNumber)
+    return statement.line(QStringLiteral("where "))
+        .appendSameText(liste, lot.listNumber)
+        .append(" and " + collated(lotKeyText()) + " = ? and dsart = ? ")
         .bind(lot.los)
         .bind(lot.dsart);
 }
@@ -29,55 +34,71 @@ SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const 
 SqlStatement codeValuesStatement(const QString& column, const LotFilter& lot)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select distinct ") + column)
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(lot.listType);
+    statement
+        .line("select " + sqlServerOnly("distinct ") + shownText(column) +
+              sqliteOnly(" as " + column))
+        .line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
-    statement.line(QStringLiteral("group by ") + column);
+    statement.line("group by " + collated(column));
     return statement;
 }
+
+// The list head of a log: listenkopf.liste is the indexed side.
+const SqlText kListenkopfJoin =
+    "left join listenkopf on " +
+    sameText(QStringLiteral("logs.liste"), QStringLiteral("listenkopf.liste"), IndexedSide::Right);
 
 const QString kDsartGroup =
     QStringLiteral("case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end");
 
 SqlStatement invoicesStatement(const QString& verType, const QString& kunde)
 {
-    const QString where =
-        QStringLiteral("WHERE HR.VER_TYPE = '") + verType +
-        QStringLiteral("' and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND "
-                       "HR.BUCHNR_ID IN (");
+    const SqlText name = isNull("HR.R_NAME", "''");
     SqlStatement statement;
     statement
-        .line(QStringLiteral("SELECT DISTINCT isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG "),
-              QStringLiteral("SELECT DISTINCT ifnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG "))
+        .line("SELECT " + sqlServerOnly("DISTINCT ") + shownText(name) + " AS ABSCHLAGSRECHNUNG ")
         .line(QStringLiteral("FROM HEADERRECH HR "))
-        .line(QStringLiteral("INNER JOIN NN_POSITIONEN NP ON HR.R_NAME = NP.NN_NAME  AND "
-                             "HR.VER_TYPE = NP.VER_TYPE and np.mas = 1 "))
-        .line(where + QStringLiteral("SELECT TOP 1 BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
-                                     "'Abschlagszahlung')"),
-              where + QStringLiteral("SELECT BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = "
-                                     "'Abschlagszahlung' LIMIT 1)"))
-        .line(QStringLiteral("AND NP.KUNDE_ID = ? "))
-        .bind(kunde)
-        .line(QStringLiteral("AND NN_NAME IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE "
-                             "WILDURS IS NOT NULL)"));
+        .line("INNER JOIN NN_POSITIONEN NP ON " +
+              sameText(QStringLiteral("HR.R_NAME"), QStringLiteral("NP.NN_NAME")) +
+              "  AND HR.VER_TYPE = " + collated("NP.VER_TYPE") + " and np.mas = 1 ")
+        .line("WHERE HR.VER_TYPE = " + collated("'" + verType + "'") +
+              " and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND HR.BUCHNR_ID IN (" +
+              selectTop1("BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = " +
+                         collated("'Abschlagszahlung'")) +
+              ")")
+        .line(QStringLiteral("AND "))
+        .appendSameText(QStringLiteral("NP.KUNDE_ID"), kunde)
+        .append(QStringLiteral(" "))
+        .line("AND " + collated("NN_NAME") +
+              " IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)" +
+              sqliteOnly("\ngroup by " + collated(name) + " order by min(NP.id)"));
     return statement;
 }
 
 } // namespace
 
+SqlText lotKeyText()
+{
+    return isNull("los", "'<leer>'");
+}
+
+SqlText holzlisteJoin()
+{
+    return "inner join listenart on listenart.listenart = logs.listenart and listenart.text =" +
+           collated("'Holzliste'") + " ";
+}
+
 SqlStatement clientIdsStatement(const QString& listType, const QString& listNumber)
 {
     SqlStatement statement;
     statement.line(QStringLiteral("select distinct personal.id_personal"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(listType)
+        .line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal"))
-        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste"))
-        .line(QStringLiteral("where logs.liste = ?"))
-        .bind(listNumber);
+        .line(kListenkopfJoin)
+        .line(QStringLiteral("where "))
+        .appendSameText(QStringLiteral("logs.liste"), listNumber);
     return statement;
 }
 
@@ -90,39 +111,52 @@ SqlStatement clientPersonalStatement(const QVariant& idPersonal)
     return statement;
 }
 
+// On SQLite the lots come in the order of their first logs.
 SqlStatement lotsStatement(const QString& listType, const QString& listNumber)
 {
     SqlStatement statement;
     statement
-        .line(QStringLiteral("select distinct isnull(los,'<leer>') as los, dsart"),
-              QStringLiteral("select distinct ifnull(los,'<leer>') collate nocase as los, dsart"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(listType)
-        .line(QStringLiteral("where liste = ?"))
-        .bind(listNumber);
+        .line("select " + sqlServerOnly("distinct ") + shownText(lotKeyText()) + " as los, dsart")
+        .line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, listType)
+        .line(QStringLiteral("where "))
+        .appendSameText(QStringLiteral("liste"), listNumber)
+        .append(sqliteOnly("\ngroup by " + collated(lotKeyText()) +
+                           ", dsart order by min(logs.id_log)"));
     return statement;
+}
+
+// The level texts of the forest locations, wo2 to wo6 each behind a "/".
+SqlText locationColumns()
+{
+    SqlText columns =
+        shownText(lotKeyText()) + "as los, " + shownText(isNull("wo1", "''")) + "as wo1";
+    for (const char* level : {"wo2", "wo3", "wo4", "wo5", "wo6"})
+        columns += ", " + shownText(isNull(joinedTexts("'/'", level), "''")) + "as " + level;
+    return columns;
+}
+
+SqlText locationLevels(const QString& prefix)
+{
+    SqlText levels;
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += (levels.sqlServer().isEmpty() ? "" : ", ") +
+                  collated(prefix + QString::fromLatin1(level));
+    return levels;
 }
 
 SqlStatement locationStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select distinct isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, "
-                             "isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, "
-                             "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, "
-                             "isnull('/' + wo6,'')as wo6"),
-              QStringLiteral("select distinct ifnull(los,'<leer>')as los, ifnull(wo1,'')as wo1, "
-                             "ifnull('/' || wo2,'')as wo2, ifnull('/' || wo3,'')as wo3, "
-                             "ifnull('/' || wo4,'')as wo4, ifnull('/' || wo5,'')as wo5, "
-                             "ifnull('/' || wo6,'')as wo6"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(lot.listType)
+    statement.line("select distinct " + locationColumns()).line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, lot.listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     lotCondition(statement, QStringLiteral("liste"), lot);
-    statement.line(QStringLiteral("group by los, wo1, wo2, wo3, wo4, wo5, wo6"))
-        .line(QStringLiteral("order by los"));
+    // SQL Server's "order by los" leaves the rows of the lot in its order;
+    // SQLite orders them by their levels, as the batched statement does.
+    statement.line("group by " + collated("los") + ", " + locationLevels(QString()))
+        .line("order by " + collated("los") +
+              sqliteOnly(", " + locationLevels(QStringLiteral("waldort."))));
     return statement;
 }
 
@@ -142,10 +176,8 @@ SqlStatement gklStatement(const LotFilter& lot)
 SqlStatement pieceCountStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("select sum(stk) as stk"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(lot.listType);
+    statement.line(QStringLiteral("select sum(stk) as stk")).line(QStringLiteral("from logs "));
+    listTypeJoin(statement, kListTypeJoinHead, lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
     return statement;
 }
@@ -153,15 +185,22 @@ SqlStatement pieceCountStatement(const LotFilter& lot)
 SqlStatement volumeStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select sum (kubatur) as kubatur, sum (kubrm) as kubrm, "
-                             "sum(kubatro) as kubatro, sum([STK]) as stk, ") +
-              kDsartGroup + QStringLiteral(" as dsart "))
-        .line(kFromListTypeJoin)
-        .bind(lot.listType);
+    statement.line(QStringLiteral("select sum (kubatur) as kubatur, sum (kubrm) as kubrm, "
+                                  "sum(kubatro) as kubatro, sum([STK]) as stk, ") +
+                   kDsartGroup + QStringLiteral(" as dsart "));
+    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
     statement.line(QStringLiteral("group by ") + kDsartGroup);
     return statement;
+}
+
+SqlText averagePieceVolume(const QString& volume)
+{
+    const SqlText pieces = "sum(" + isNull("stk", "0") + ")";
+    return isNull("Round(sum(" + volume + ")/ CASE WHEN " + pieces + " = 0 Then 1 Else " + pieces +
+                      " END,2) ",
+                  "0") +
+           " ";
 }
 
 SqlStatement averagePieceVolumeStatement(const LotFilter& lot)
@@ -169,59 +208,67 @@ SqlStatement averagePieceVolumeStatement(const LotFilter& lot)
     SqlStatement statement;
     statement.line(QStringLiteral("select "))
         .line(QStringLiteral("case when (") + kDsartGroup + QStringLiteral(") = 1 then "))
-        .line(QStringLiteral("isnull(Round(sum(kubatur)/ CASE WHEN sum(isnull(stk,0)) = 0 Then 1 "
-                             "Else sum(isnull(stk,0)) END,2) ,0) "),
-              QStringLiteral("ifnull(Round(sum(kubatur)/ CASE WHEN sum(ifnull(stk,0)) = 0 Then 1 "
-                             "Else sum(ifnull(stk,0)) END,2) ,0) "))
+        .line(averagePieceVolume(QStringLiteral("kubatur")))
         .line(QStringLiteral("Else "))
-        .line(QStringLiteral("isnull(Round(sum(kubrm)/ CASE WHEN sum(isnull(stk,0)) = 0 Then 1 "
-                             "Else sum(isnull(stk,0)) END,2) ,0) "),
-              QStringLiteral("ifnull(Round(sum(kubrm)/ CASE WHEN sum(ifnull(stk,0)) = 0 Then 1 "
-                             "Else sum(ifnull(stk,0)) END,2) ,0) "))
+        .line(averagePieceVolume(QStringLiteral("kubrm")))
         .line(QStringLiteral("end As dkub "))
         .line(QStringLiteral("From logs "))
-        .line(QStringLiteral("inner join listenart on listenart.listenart = logs.listenart and "
-                             "listenart.text ='Holzliste' "));
+        .line(holzlisteJoin());
     lotCondition(statement, QStringLiteral("liste"), lot);
     statement.line(QStringLiteral("group by ") + kDsartGroup);
     return statement;
 }
 
+SqlText buyerColumns()
+{
+    return shownText(isNull("personal.vorname", "''")) + " as [vorname], " +
+           shownText(isNull("personal.name", "''")) + " as [name]";
+}
+
+// On SQLite the buyers come where they first occur, as in the batched
+// statement.
 SqlStatement buyersStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select distinct isnull(personal.vorname,'') as [vorname], "
-                             "isnull(personal.name,'') as [name] "),
-              QStringLiteral("select distinct ifnull(personal.vorname,'') as [vorname], "
-                             "ifnull(personal.name,'') as [name] "))
-        .line(kFromListTypeJoin)
-        .bind(lot.listType)
+    statement.line("select " + sqlServerOnly("distinct ") + buyerColumns() + " ");
+    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType)
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
         .line(QStringLiteral("inner join personal on logs_rech.r_kunde = personal.id_personal "))
-        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "));
-    lotCondition(statement, QStringLiteral("logs.liste"), lot);
+        .line(kListenkopfJoin + " ");
+    lotCondition(statement, QStringLiteral("logs.liste"), lot)
+        .append(sqliteOnly("\ngroup by " + collated(isNull("personal.vorname", "''")) + ", " +
+                           collated(isNull("personal.name", "''")) +
+                           " order by min(logs.id_log), min(logs_rech.id)"));
     return statement;
+}
+
+SqlText ownerColumns()
+{
+    return shownText(isNull("a3_name", "''")) + " as a3_name, " +
+           shownText(isNull("a3_kunde", "''")) + " as a3_kunde, " +
+           shownText(isNull("a2_name", "''")) + " as a2_name, " +
+           shownText(isNull("a2_kunde", "''")) + " as a2_kunde, " +
+           shownText(isNull("frei5", "''")) + " as frei5, " + shownText(isNull("zustext5", "''")) +
+           " as text3 ";
+}
+
+SqlText ownerGroups(const QString& logsPrefix, const QString& rechPrefix)
+{
+    return collated(rechPrefix + "a3_name") + ", " + collated(rechPrefix + "a2_name") + ", " +
+           collated(logsPrefix + "frei5") + ", " + collated(logsPrefix + "zustext5") + ", " +
+           collated(rechPrefix + "a3_kunde") + ", " + collated(rechPrefix + "a2_kunde");
 }
 
 SqlStatement ownersStatement(const LotFilter& lot)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select isnull(a3_name,'') as a3_name, isnull(a3_kunde,'') as "
-                             "a3_kunde, isnull(a2_name,'') as a2_name, isnull(a2_kunde,'') as "
-                             "a2_kunde, isnull(frei5,'') as frei5, isnull(zustext5,'') as text3 "),
-              QStringLiteral("select ifnull(a3_name,'') as a3_name, ifnull(a3_kunde,'') as "
-                             "a3_kunde, ifnull(a2_name,'') as a2_name, ifnull(a2_kunde,'') as "
-                             "a2_kunde, ifnull(frei5,'') as frei5, ifnull(zustext5,'') as text3 "))
-        .line(kFromListTypeJoin)
-        .bind(lot.listType)
+    statement.line("select " + ownerColumns());
+    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
-        .line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "));
+        .line(kListenkopfJoin + " ");
     lotCondition(statement, QStringLiteral("logs.liste"), lot);
-    statement.line(
-        QStringLiteral("group by a3_name, a2_name, frei5, zustext5, a3_kunde, a2_kunde "));
+    statement.line("group by " + ownerGroups(QString(), QString()) + " ");
     return statement;
 }
 

@@ -15,6 +15,27 @@ struct LotFilter {
     QVariant dsart;
 };
 
+// The lot key of a log, as the lot query selects it and every row of a lot is
+// matched by: "isnull(los,'<leer>')"; SQLite compares it in kl_text.
+SqlText lotKeyText();
+
+// Fragments that the batched statements select and group alike.
+// The location columns los, wo1, ... wo6 as the location statement selects them.
+SqlText locationColumns();
+// "wo1, ..., wo6", each name behind prefix, as texts are grouped.
+SqlText locationLevels(const QString& prefix);
+// The join to listenart for the list type "Holzliste".
+SqlText holzlisteJoin();
+// The average piece volume of a sum of volume.
+SqlText averagePieceVolume(const QString& volume);
+// vorname and name of a buyer.
+SqlText buyerColumns();
+// a3_name, a3_kunde, a2_name, a2_kunde, frei5 and text3 of an owner row.
+SqlText ownerColumns();
+// The owner row's grouping, the logs' and logs_rech's columns behind their
+// prefixes.
+SqlText ownerGroups(const QString& logsPrefix, const QString& rechPrefix);
+
 // The statements of the "Kontrollliste" sheet, one builder each, every value
 // bound in the order of its "?".
 SqlStatement clientIdsStatement(const QString& listType, const QString& listNumber);

@@ -1,76 +1,99 @@
 #include "reports/NutzungsnachweisStatements.h"
 
+#include "outside/database/SqlDialect.h"
+
 namespace kl {
 
 namespace {
 
-// A line whose only SQLite difference is ifnull for isnull.
-void isnullLine(SqlStatement& statement, const QString& sqlServer)
-{
-    QString sqlite = sqlServer;
-    sqlite.replace(QLatin1String("isnull("), QLatin1String("ifnull("));
-    statement.line(sqlServer, sqlite);
-}
-
 // "where l.liste in (?,?,?) " with one value per list number.
 void listCondition(SqlStatement& statement, const QStringList& listNumbers)
 {
-    QStringList markers;
-    for (const QString& number : listNumbers) {
-        markers << QStringLiteral("?");
-        statement.bind(number);
-    }
-    statement.line(QStringLiteral("where l.liste in (") + markers.join(QLatin1Char(',')) +
-                   QStringLiteral(") "));
+    statement.line(QStringLiteral("where "))
+        .appendSameTextIn(QStringLiteral("l.liste"), listNumbers, QStringLiteral("logs"))
+        .append(QStringLiteral(" "));
+}
+
+// The volume conditions of planm, ze and nh, ka and hs compared as texts.
+SqlText textCondition(const QString& column, const QString& comparison)
+{
+    return collated(isNull(column, "''")) + " " + comparison;
+}
+SqlText planmCondition()
+{
+    return textCondition("ka", "= ''") + " AND " + textCondition("hs", "<> 'nh'");
+}
+SqlText zeCondition()
+{
+    return textCondition("ka", "<> ''") + " AND " + textCondition("hs", "<> 'nh'");
+}
+SqlText nhCondition()
+{
+    return textCondition("hs", "= 'nh'");
 }
 
 } // namespace
 
+SqlText locationLevelsShown()
+{
+    SqlText levels;
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += (levels.sqlServer().isEmpty() ? "" : ", ") + shownText(level) +
+                  sqliteOnly(QStringLiteral(" as ") + level);
+    return levels;
+}
+
+SqlText locationLevelsGrouped()
+{
+    SqlText levels;
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += (levels.sqlServer().isEmpty() ? "" : ", ") + collated(level);
+    return levels;
+}
+
+// The joins to naturalvollzug find its rows on SQLite by the range on its
+// index (liste, ...); a unary plus keeps the other columns from driving a
+// temporary index, which SQLite would build anew for every run.
 SqlStatement nutzungsnachweisWOStatement(const QString& listType, const QStringList& listNumbers)
 {
-    const QString listTypeCondition = QStringLiteral(" and listenart.text = ? ");
+    const SqlText listTypeCondition = " and listenart.text = " + collated("?") + " ";
     SqlStatement s;
-    s.line("select wo1, wo2, wo3, wo4, wo5, wo6, sum(planm) as planm, sum(ze) as ze, sum(nh) as "
-           "nh, sum(gesamt) as gesamt, flaeche ");
+    const auto subqueryHead = [&](const QString& head) {
+        s.line(head);
+        s.append(listTypeCondition).bind(listType);
+    };
+    s.line("select " + locationLevelsShown() +
+           ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, flaeche ");
     s.line("from ( ");
-    isnullLine(s, "select isnull(wo1,'')as wo1, isnull(wo2,'')as wo2, isnull(wo3,'')as wo3, "
-                  "isnull(wo4,'')as wo4, isnull(wo5,'')as wo5, isnull(wo6,'')as wo6, ");
+    SqlText levels = "select ";
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += isNull(level, "''") + "as " + level + ", ";
+    s.line(levels);
 
-    s.line("(select sum(kubatur) from logs  inner join listenart on listenart.listenart = "
-           "logs.listenart");
-    s.append(listTypeCondition).bind(listType);
-    s.append("where logs.id_log = l.id_log and isnull(ka,'') = '' AND isnull(hs,'') <> 'nh' ) "
-             "as planm, ",
-             "where logs.id_log = l.id_log and ifnull(ka,'') = '' AND ifnull(hs,'') <> 'nh' ) "
-             "as planm, ");
+    subqueryHead("(select sum(kubatur) from logs  inner join listenart on listenart.listenart = "
+                 "logs.listenart");
+    s.append("where logs.id_log = l.id_log and " + planmCondition() + " ) as planm, ");
 
-    s.line("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
-           "logs.listenart");
-    s.append(listTypeCondition).bind(listType);
-    s.append("where logs.id_log = l.id_log and isnull(ka,'') <> '' AND isnull(hs,'') <> 'nh' ) "
-             "as ze, ",
-             "where logs.id_log = l.id_log and ifnull(ka,'') <> '' AND ifnull(hs,'') <> 'nh' ) "
-             "as ze, ");
+    subqueryHead("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
+                 "logs.listenart");
+    s.append("where logs.id_log = l.id_log and " + zeCondition() + " ) as ze, ");
 
-    s.line("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
-           "logs.listenart");
-    s.append(listTypeCondition).bind(listType);
-    s.append("where logs.id_log = l.id_log and isnull(hs,'') = 'nh') as nh, ",
-             "where logs.id_log = l.id_log and ifnull(hs,'') = 'nh') as nh, ");
+    subqueryHead("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
+                 "logs.listenart");
+    s.append("where logs.id_log = l.id_log and " + nhCondition() + ") as nh, ");
 
-    s.line("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
-           "logs.listenart");
-    s.append(listTypeCondition).bind(listType);
+    subqueryHead("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
+                 "logs.listenart");
     s.append("where logs.id_log = l.id_log) as gesamt, naturalvollzug.flaeche ");
 
     s.line("From logs l  inner join listenart on listenart.listenart = l.listenart");
     s.append(listTypeCondition).bind(listType);
     s.line("left join waldort on l.id_waldort = waldort.id_waldort ");
-    isnullLine(s, "left join naturalvollzug on naturalvollzug.liste = l.liste and "
-                  "naturalvollzug.id_waldort = l.id_waldort and isnull(l.na,'') = "
-                  "isnull(naturalvollzug.na,'') ");
+    s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
+           sqliteOnly("+") + "naturalvollzug.id_waldort = l.id_waldort and " +
+           collated(isNull("l.na", "''")) + " = " + isNull("naturalvollzug.na", "''") + " ");
     listCondition(s, listNumbers);
-    s.line(") as detail group by wo1, wo2, wo3, wo4, wo5, wo6, flaeche ");
+    s.line(") as detail group by " + locationLevelsGrouped() + ", flaeche ");
     return s;
 }
 
@@ -79,45 +102,44 @@ SqlStatement nutzungsnachweisWOStatement(const QString& listType, const QStringL
 // marker column puts the total last.
 SqlStatement nutzungsnachweisNAStatement(const QStringList& listNumbers)
 {
+    const SqlText holzliste = "listenart.text = " + collated("'Holzliste'");
+    const SqlText volume = "(select sum(kubatur) from logs inner join listenart on "
+                           "listenart.listenart = logs.listenart and " +
+                           holzliste + " where logs.id_log = l.id_log";
     SqlStatement s;
-    s.line("select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as "
-           "gesamt, sum(flaeche) as flaeche ",
-           "with detail2 ");
-    s.line("From ", "as ");
+    s.line(SqlText("select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, "
+                   "sum(gesamt) as gesamt, sum(flaeche) as flaeche ",
+                   "with detail2 "));
+    s.line(SqlText("From ", "as "));
     s.line("( ");
-    s.line("select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as "
-           "gesamt, flaeche as flaeche ");
+    s.line("select " + shownText("na_lang") + sqliteOnly(" as na_lang") +
+           ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, flaeche "
+           "as flaeche ");
     s.line("from( ");
     s.line("select nutzungsart.na_lang, ");
-    isnullLine(s, "(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
-                  "logs.listenart and listenart.text = 'Holzliste' where logs.id_log = l.id_log "
-                  "and isnull(ka,'') = '' AND isnull(hs,'') <> 'nh' ) as planm, ");
-    isnullLine(s, "(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
-                  "logs.listenart and listenart.text = 'Holzliste' where logs.id_log = l.id_log "
-                  "and isnull(ka,'') <> '' AND isnull(hs,'') <> 'nh') as ze, ");
-    isnullLine(s, "(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
-                  "logs.listenart and listenart.text = 'Holzliste' where logs.id_log = l.id_log "
-                  "and isnull(hs,'') = 'nh') as nh, ");
-    s.line("(select sum(kubatur) from logs inner join listenart on listenart.listenart = "
-           "logs.listenart and listenart.text = 'Holzliste' where logs.id_log = l.id_log) as "
-           "gesamt, ");
+    s.line(volume + " and " + planmCondition() + " ) as planm, ");
+    s.line(volume + " and " + zeCondition() + ") as ze, ");
+    s.line(volume + " and " + nhCondition() + ") as nh, ");
+    s.line(volume + ") as gesamt, ");
     s.line("naturalvollzug.flaeche, nutzungsart.id id_na, naturalvollzug.id ");
-    s.line("From logs l  inner join listenart on listenart.listenart = l.listenart and "
-           "listenart.text = 'Holzliste' ");
-    s.line("left join nutzungsart on l.na = nutzungsart.na ");
-    s.line("left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.na = "
-           "l.na and l.id_waldort = naturalvollzug.id_waldort ");
+    s.line("From logs l  inner join listenart on listenart.listenart = l.listenart and " +
+           holzliste + " ");
+    s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
+    s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
+           sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
+           " and l.id_waldort = " + sqliteOnly("+") + "naturalvollzug.id_waldort ");
     listCondition(s, listNumbers);
-    s.line(") as detail group by na_lang,detail.id, id_na, flaeche --order by id_na ");
-    s.line(") as detail2 group by na_lang with rollup",
-           ") "
-           "select na_lang, sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, "
-           "sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as kl_rollup "
-           "from detail2 group by na_lang "
-           "union all "
-           "select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
-           "from detail2 "
-           "order by kl_rollup");
+    s.line(") as detail group by " + collated("na_lang") +
+           ",detail.id, id_na, flaeche --order by id_na ");
+    s.line(SqlText(") as detail2 group by na_lang with rollup",
+                   ") "
+                   "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) "
+                   "as ze, sum(nh) as nh, sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as "
+                   "kl_rollup from detail2 group by na_lang collate kl_text "
+                   "union all "
+                   "select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
+                   "from detail2 "
+                   "order by kl_rollup"));
     return s;
 }
 

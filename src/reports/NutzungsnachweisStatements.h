@@ -7,6 +7,11 @@
 
 namespace kl {
 
+// The six location levels wo1 ... wo6 as the location statement selects
+// them from its detail rows, and as it groups them.
+SqlText locationLevelsShown();
+SqlText locationLevelsGrouped();
+
 // Volumes and areas of the given lists per forest location, counting only
 // log rows of the list type listType (bound five times, then one value per
 // list number).

@@ -1,13 +1,14 @@
 #include "reports/PdfExport.h"
 
+#include "outside/workbook/OutputFile.h"
 #include "outside/workbook/Workbook.h"
+#include "outside/workbook/WorkbookError.h"
 #include "reports/ReportRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <csignal>
@@ -52,7 +53,8 @@ QString processOutput(QProcess& process)
 } // namespace
 
 PdfExport::PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath)
-    : m_folder(std::move(folder)), m_pdfPath(std::move(pdfPath))
+    : m_cleanup(PendingCleanup::path(folder->path())), m_folder(std::move(folder)),
+      m_pdfPath(std::move(pdfPath))
 {
 }
 
@@ -65,10 +67,17 @@ PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds
             "Bitte installieren Sie das Paket „libreoffice-calc“ (auf Rechnern ohne Bildschirm "
             "genügt „libreoffice-calc-nogui“)."));
 
-    auto folder = std::make_unique<QTemporaryDir>();
-    if (!folder->isValid())
-        throw pdfError(QStringLiteral("Für die PDF-Ausgabe fehlt ein temporärer Ordner: ") +
-                       folder->errorString());
+    // The folder holds the whole report and LibreOffice's profile.
+    std::unique_ptr<QTemporaryDir> folder;
+    PendingCleanup folderCleanup;
+    {
+        const CleanupHold hold;
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            throw pdfError(QStringLiteral("Für die PDF-Ausgabe fehlt ein temporärer Ordner: ") +
+                           folder->errorString());
+        folderCleanup = PendingCleanup::path(folder->path());
+    }
     const QDir root(folder->path());
     const QString temporary = root.filePath(QStringLiteral("tmp"));
     const QString outDir = root.filePath(QStringLiteral("out"));
@@ -93,10 +102,15 @@ PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds
     // A group of its own, so that a run over the limit is ended with every
     // process LibreOffice started, not just its launcher script.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
-    if (!process.waitForStarted())
-        throw pdfError(QStringLiteral("LibreOffice (%1) konnte nicht gestartet werden: %2")
-                           .arg(soffice, process.errorString()));
+    PendingCleanup processCleanup;
+    {
+        const CleanupHold hold;
+        process.start();
+        if (!process.waitForStarted())
+            throw pdfError(QStringLiteral("LibreOffice (%1) konnte nicht gestartet werden: %2")
+                               .arg(soffice, process.errorString()));
+        processCleanup = PendingCleanup::processGroup(process.processId());
+    }
     const bool finished = process.waitForFinished(static_cast<int>(timeLimit.count())) ||
                           process.state() == QProcess::NotRunning;
     if (!finished) {
@@ -115,20 +129,41 @@ PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds
     return PdfExport(std::move(folder), pdfPath);
 }
 
+QString PdfExport::checkTarget(const QString& path, const QStringList& protectedFiles)
+{
+    try {
+        return checkedOutputFile(
+            path, protectedFiles,
+            QStringLiteral("Die PDF-Datei „%1“ kann nicht geschrieben werden: %2"));
+    } catch (const WorkbookError& error) {
+        throw pdfError(error.message());
+    }
+}
+
 void PdfExport::save(const QString& path) const
 {
-    QFile pdf(m_pdfPath);
-    QSaveFile target(path);
+    const QString file = checkTarget(path, {});
     const auto failed = [&path](const QString& reason) {
         return pdfError(QStringLiteral("Die PDF-Datei „%1“ konnte nicht geschrieben werden: %2")
-                            .arg(path, reason));
+                            .arg(QDir::toNativeSeparators(path), reason));
     };
+    QFile pdf(m_pdfPath);
     if (!pdf.open(QIODevice::ReadOnly))
         throw failed(pdf.errorString());
-    if (!target.open(QIODevice::WriteOnly))
-        throw failed(target.errorString());
-    if (target.write(pdf.readAll()) != pdf.size() || !target.commit())
-        throw failed(target.errorString());
+    try {
+        ReplacementFile replacement(
+            file, QStringLiteral("Die PDF-Datei „%1“ konnte nicht geschrieben werden.")
+                      .arg(QDir::toNativeSeparators(path)));
+        QFile target(replacement.temporaryPath());
+        if (!target.open(QIODevice::WriteOnly))
+            throw failed(target.errorString());
+        if (target.write(pdf.readAll()) != pdf.size() || !target.flush())
+            throw failed(target.errorString());
+        target.close();
+        replacement.commit();
+    } catch (const WorkbookError& error) {
+        throw pdfError(error.message());
+    }
 }
 
 } // namespace kl

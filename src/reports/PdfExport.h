@@ -1,5 +1,7 @@
 #pragma once
 
+#include "outside/workbook/PendingCleanup.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -23,13 +25,21 @@ public:
     static PdfExport convert(const Workbook& workbook,
                              std::chrono::milliseconds timeLimit = kDefaultTimeLimit);
 
+    // Throws ReportError naming path when it is no place for the PDF: a
+    // device, a pipe, a folder, a missing folder, or the same file as one of
+    // `protectedFiles`. Gives the file to write (a link's own file).
+    static QString checkTarget(const QString& path, const QStringList& protectedFiles);
+
     // Writes the PDF under path, atomically: a failed write leaves no half
-    // file there. Throws ReportError naming the file.
+    // file there. A link keeps pointing where it did and an existing file
+    // keeps its permissions. Throws ReportError naming the file.
     void save(const QString& path) const;
 
 private:
     PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath);
 
+    // Released after the folder is gone: a program ended meanwhile removes it.
+    PendingCleanup m_cleanup;
     std::unique_ptr<QTemporaryDir> m_folder;
     QString m_pdfPath;
 };

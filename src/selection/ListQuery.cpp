@@ -16,53 +16,61 @@ bool isBlank(const QString& text)
 
 } // namespace
 
+// Texts that differ only in letter case or trailing blanks make one entry on
+// SQLite, the least of them in code point order, where the first of them
+// stands.
 SqlStatement listTypeStatement()
 {
     SqlStatement statement;
-    statement.line(QStringLiteral("SELECT distinct listenart.text FROM listenart where "
-                                  "isnull(disable,0) = 0 "),
-                   QStringLiteral("SELECT distinct listenart.text FROM listenart where "
-                                  "ifnull(disable,0) = 0 "));
+    statement.line("SELECT " + sqlServerOnly("distinct ") + shownText("listenart.text") +
+                   sqliteOnly(" as text") + " FROM listenart where " + isNull("disable", "0") +
+                   " = 0 " +
+                   sqliteOnly("group by " + collated("listenart.text") +
+                              " order by min(listenart.listenart)"));
     return statement;
 }
 
 SqlStatement listStatement(const ListQueryInput& input)
 {
     SqlStatement s;
-    s.line(QStringLiteral("select distinct logs.liste, logs.listdatum, personal.id_personal, "
-                          "personal.vorname, personal.name "));
+    // On SQLite a list whose numbers differ only in letter case or trailing
+    // blanks is one list, shown by the least of them in code point order. The
+    // inner distinct is exact and cheap; the outer grouping merges the few
+    // rows it leaves (name and first name follow the id).
+    s.line(
+        sqliteOnly("select min(liste) as liste, listdatum, id_personal, vorname, name from (\n") +
+        "select distinct logs.liste" + sqliteOnly(" collate binary as liste") +
+        ", logs.listdatum, personal.id_personal, personal.vorname, personal.name ");
     s.line(QStringLiteral("From logs inner join listenart on listenart.listenart = logs.listenart"))
-        .append(QStringLiteral(" and listenart.text = ? "))
+        .append(" and listenart.text = " + collated("?") + " ")
         .bind(input.listType);
     s.line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "));
     if (!input.relationColumn.isEmpty()) {
         s.line(QStringLiteral("inner join reltable on logs."))
-            .append(quoteIdentifier(SqlDialect::SqlServer, input.relationColumn),
-                    quoteIdentifier(SqlDialect::Sqlite, input.relationColumn))
+            .append(quotedIdentifier(input.relationColumn))
             .append(QStringLiteral(" = reltable.id "));
     }
-    s.line(QStringLiteral("left join listenkopf on logs.liste = listenkopf.liste "));
+    s.line("left join listenkopf on " +
+           sameText(QStringLiteral("logs.liste"), QStringLiteral("listenkopf.liste"),
+                    IndexedSide::Right) +
+           " ");
     if (!input.fromDate.isEmpty()) {
-        s.append(QStringLiteral("where logs.listdatum between convert(smalldatetime, ?, 104) "),
-                 QStringLiteral("where datetime(logs.listdatum) between kl_date104(?) "))
+        s.append("where " + dateColumn("logs.listdatum") + " between " +
+                 dateFrom104("?", QStringLiteral(", ")) + " ")
             .bind(input.fromDate);
         if (!input.toDate.isEmpty()) {
-            s.append(QStringLiteral("and convert(smalldatetime, ?, 104) "),
-                     QStringLiteral("and kl_date104(?) "))
-                .bind(input.toDate);
+            s.append("and " + dateFrom104("?", QStringLiteral(", ")) + " ").bind(input.toDate);
         } else {
-            s.append(QStringLiteral("and convert(smalldatetime,'31.12.2050',104) "),
-                     QStringLiteral("and kl_date104('31.12.2050') "));
+            s.append("and " + dateFrom104("'31.12.2050'", QStringLiteral(",")) + " ");
         }
         s.append(QStringLiteral("and "));
     } else {
         s.append(QStringLiteral("where "));
     }
-    s.append(QStringLiteral("isnull(listenkopf.ID_Access_levels,0) = ? "),
-             QStringLiteral("ifnull(listenkopf.ID_Access_levels,0) = ? "))
-        .bind(input.accessLevel);
+    s.append(isNull("listenkopf.ID_Access_levels", "0") + " = ? ").bind(input.accessLevel);
     if (!isBlank(input.year) && !input.relationColumn.isEmpty())
-        s.append(QStringLiteral("and reltable.kurzname = ? ")).bind(input.year);
+        s.append("and reltable.kurzname = " + collated("?") + " ").bind(input.year);
+    s.append(sqliteOnly("\n) group by liste collate kl_text, listdatum, id_personal"));
     return s;
 }
 

@@ -109,6 +109,10 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
         ini.write("DATABASENAME=x\n");
         ini.write(QByteArray(qsizetype{1024} * 1024, ';'));
     }
+    const QString older = file("alt.xlsx");
+    QFile(older).open(QIODevice::WriteOnly);
+    const QString pdfLink = file("Bericht.pdf");
+    QFile::link(older, pdfLink);
     const QStringList list = {"--list", "101", "--output", m_output};
     const struct {
         const char* name;
@@ -126,6 +130,13 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
          1, "keine gewöhnliche Datei"},
         {"output is a folder",
          run(fixture) + QStringList{"--list", "101", "--output", m_dir.path()}, 1, "ein Ordner"},
+        {"pdf is the template", run(fixture) + QStringList{"--list", "101", "--pdf", m_template}, 1,
+         "kann nicht geschrieben werden: Das ist dieselbe Datei wie"},
+        {"pdf is a device", run(fixture) + QStringList{"--list", "101", "--pdf", "/dev/full"}, 1,
+         "„/dev/full“ kann nicht geschrieben werden: Das ist keine gewöhnliche Datei"},
+        {"pdf links to the output",
+         run(fixture) + QStringList{"--list", "101", "--output", older, "--pdf", pdfLink}, 1,
+         "Das ist dieselbe Datei wie"},
         {"template is a pipe", run(fixture) + list + QStringList{"--template", fifo("vorlage")}, 1,
          "keine lesbare Arbeitsmappe"},
         {"ini is a pipe",
@@ -158,6 +169,7 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
     EXPECT_EQ(contentOf(fixture.path()), databaseBytes);
     EXPECT_EQ(contentOf(m_template), templateBytes);
     EXPECT_TRUE(QFileInfo(templateLink).isSymLink());
+    EXPECT_EQ(contentOf(older), QByteArray());
 }
 
 TEST_F(BatchHostileInput, PrintedListsEscapeControlCharacters)
@@ -173,6 +185,14 @@ TEST_F(BatchHostileInput, PrintedListsEscapeControlCharacters)
     ASSERT_EQ(fields.size(), 3) << result.out.toStdString();
     EXPECT_EQ(fields.at(0), QStringLiteral("a\\tb\\nc\\x1b[31m\\\\"));
     EXPECT_TRUE(fields.at(2).endsWith(QStringLiteral("F\\r\\x7f")));
+
+    // The progress line of a report names the list just as escaped.
+    const Result report = runBatch(
+        run(fixture) + QStringList{"--all", "--reports", "kontrollliste", "--output", m_output});
+    ASSERT_EQ(report.exitCode, 0) << report.err.toStdString();
+    EXPECT_TRUE(report.err.contains(QStringLiteral("Erstelle a\\tb\\nc\\x1b[31m\\\\\n")))
+        << report.err.toStdString();
+    EXPECT_FALSE(report.err.contains(QChar(0x1b)));
 }
 
 // A database text beginning with "=" stays a text, and one beyond the cell

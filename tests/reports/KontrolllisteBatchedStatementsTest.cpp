@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -233,13 +234,15 @@ TEST(KontrolllisteBatchedStatements, ListsAreFoundThroughAnIndex)
     for (const SqlStatement& statement : statements) {
         SqlStatement plan;
         plan.line(QStringLiteral("explain query plan ") + statement.text(SqlDialect::Sqlite));
-        for (const QVariant& value : statement.values())
+        for (const QVariant& value : statement.values(SqlDialect::Sqlite))
             plan.bind(value);
         QStringList steps;
         for (RowSet rows = database->execute(plan); !rows.eof(); rows.moveNext())
             steps << rows.field(QStringLiteral("detail")).toString();
         const QString text = steps.join(u'\n');
-        EXPECT_TRUE(text.contains(QStringLiteral("SEARCH logs USING INDEX"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(
+            QStringLiteral("SEARCH logs USING (COVERING )?INDEX logs_by_(list|type)"))))
+            << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("SCAN logs"))) << text.toStdString();
     }
 }

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kl {
 namespace {
@@ -227,6 +228,43 @@ TEST_F(BatchPdf, WithoutLibreOfficeNeitherFileIsWritten)
              m_dir.filePath(QStringLiteral("./Bericht.pdf"))});
     EXPECT_EQ(same.exitCode, 2);
     EXPECT_TRUE(same.err.contains(QStringLiteral("dieselbe Datei"))) << same.err.toStdString();
+}
+
+// Only a PDF asked for, into a link: the link stays and its file keeps its
+// permissions.
+TEST_F(BatchPdf, APdfAloneGoesWhereItsLinkPoints)
+{
+    const QString bin = m_dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    {
+        QFile fake(QDir(bin).filePath(QStringLiteral("soffice")));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write("#!/bin/sh\nfor a; do last=$a; done\n"
+                   "printf '%%PDF-1.4 neu' > \"$(dirname \"$last\")/out/Bericht.pdf\"\n");
+        fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    const QString real = m_dir.filePath(QStringLiteral("echt.pdf"));
+    {
+        QFile older(real);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("alt");
+    }
+    ASSERT_TRUE(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup));
+    ASSERT_TRUE(QFile::link(real, m_pdf));
+
+    const Result result = run({QStringLiteral("--all"), QStringLiteral("--pdf"), m_pdf},
+                              bin + u':' + "/usr/bin:/bin");
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(QFileInfo(m_pdf).isSymLink());
+    QFile written(real);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "%PDF-1.4 neu");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Bericht.pdf", "bin", "echt.pdf"}));
 }
 
 } // namespace

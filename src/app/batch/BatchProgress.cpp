@@ -1,5 +1,7 @@
 #include "app/batch/BatchProgress.h"
 
+#include "app/PrintableText.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -22,10 +24,13 @@ BatchProgress::~BatchProgress()
         std::fputc('\n', stderr);
 }
 
-void BatchProgress::status(const QString& text)
+void BatchProgress::status(const QString& status)
 {
-    if (!text.startsWith(QStringLiteral("Erstelle ")))
+    if (!status.startsWith(QStringLiteral("Erstelle ")))
         return;
+    // The list number is a database text: it must not reach the terminal
+    // as control characters.
+    const QString text = escapedControls(status);
     ++m_done;
     if (!m_terminal) {
         printError(text);

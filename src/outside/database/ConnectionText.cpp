@@ -21,6 +21,7 @@ struct Pair {
     qsizetype equalsAt = -1;
     qsizetype rawStart = 0;
     qsizetype rawEnd = 0;
+    bool unclosed = false; // a quote or brace that runs to the end
 };
 
 QString normalKey(const QString& key)
@@ -75,6 +76,7 @@ std::vector<Pair> splitPairs(const QString& text)
                 while (pos < n && text[pos] != u';')
                     ++pos;
             }
+            pair.unclosed = !closed;
             pair.rawEnd = pos;
         } else {
             while (pos < n && text[pos] != u';')
@@ -248,12 +250,26 @@ ConnectionText ConnectionText::parse(const QString& text)
     const std::vector<Pair> pairs = splitPairs(text);
     ConnectionText result;
     result.m_masked = maskPairs(text, pairs);
+    // A secret in an unclosed quote or brace has no known end: a driver that
+    // echoes the text may show all of the rest, or the rest up to the next
+    // separator.
+    const auto addSecret = [&result](const QString& secret, bool unended) {
+        static const QRegularExpression separator(QStringLiteral("[;{}\"']"));
+        for (const QString& piece : {secret, secret.left(secret.indexOf(separator)).trimmed()}) {
+            if (!piece.isEmpty() && !result.m_secrets.contains(piece))
+                result.m_secrets << piece;
+            if (!unended)
+                break;
+        }
+    };
     for (const Pair& pair : pairs) {
-        if (isSecretKey(pair.key) && !pair.value.isEmpty())
-            result.m_secrets << pair.value;
+        if (isSecretKey(pair.key))
+            addSecret(pair.value, pair.unclosed);
         else if (!pair.value.isEmpty())
             result.m_shownValues << pair.value;
     }
+    if (const qsizetype stray = firstStraySecret(text, pairs); stray >= 0)
+        addSecret(text.mid(stray).trimmed(), true);
 
     if (text.trimmed().isEmpty())
         throw DatabaseError(QStringLiteral("Es ist keine Verbindungszeichenfolge angegeben."));

@@ -279,7 +279,7 @@ RowSet Database::execute(const SqlStatement& statement)
         ~Timed() { impl.statementTime += std::chrono::steady_clock::now() - started; }
     } timed{*m_impl, started};
     QSqlQuery& query = m_impl->prepared(statement.text(m_impl->dialect));
-    const QVariantList& values = statement.values();
+    const QVariantList& values = statement.values(m_impl->dialect);
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), bindable(values.at(i), m_impl->dialect));
     if (!query.exec()) {

@@ -3,6 +3,7 @@
 #include "outside/database/SqlDialect.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <vector>
@@ -10,35 +11,48 @@
 namespace kl {
 
 // One statement, one source, two renderings. Each line is a fragment as the
-// SQL Server text has it; where SQLite needs other words, the line carries
-// its SQLite form beside it. Values are bound positionally as "?", in the
+// SQL Server text has it; where SQLite needs other words, the line's SqlText
+// carries its SQLite form beside it. Values are bound positionally as "?", in the
 // order of bind() calls.
 //
 // SQL Server joins the lines with single carriage returns; SQLite joins them
 // with line feeds, because a "--" comment there ends only at a line feed.
 class SqlStatement {
 public:
-    // A line that reads the same in both dialects.
-    SqlStatement& line(const QString& both);
-    // A line whose SQLite form differs.
-    SqlStatement& line(const QString& sqlServer, const QString& sqlite);
-    // Appends text to the last line (both dialects), for a line built from
-    // several pieces.
-    SqlStatement& append(const QString& both);
-    SqlStatement& append(const QString& sqlServer, const QString& sqlite);
+    // A line in both renderings; a plain text reads the same in both.
+    SqlStatement& line(const SqlText& text);
+    // Appends text to the last line, for a line built from several pieces.
+    SqlStatement& append(const SqlText& text);
 
     SqlStatement& bind(const QVariant& value);
 
+    // Appends "column = ?" with value bound, a text compared as SQL Server
+    // compares texts (see sqliteSameText); column is a text column of the
+    // schema, whose index keeps serving the lookup on SQLite.
+    SqlStatement& appendSameText(const QString& column, const QVariant& value);
+    // The same for "column in (?,?,?)", one value per marker, in written as
+    // given (" in " or " IN "); column is a column of table, maybe behind an
+    // alias. On SQLite "column in" the stored texts that a subquery over
+    // table finds by the values' ranges, joined by "or" in a balanced tree
+    // (SQLite refuses an expression nested deeper than 1,000), and by
+    // "+column collate kl_text in (?,?,?)"; each value three times.
+    SqlStatement& appendSameTextIn(const QString& column, const QStringList& values,
+                                   const QString& table,
+                                   const QString& in = QStringLiteral(" in "));
+
     QString text(SqlDialect dialect) const;
+    // The values of the SQL Server text.
     const QVariantList& values() const { return m_values; }
+    // The values of the dialect's text: SQLite may need one value more than once.
+    const QVariantList& values(SqlDialect dialect) const;
 
 private:
-    struct Line {
-        QString sqlServer;
-        QString sqlite;
-    };
-    std::vector<Line> m_lines;
+    // value once for SQL Server, sqliteTimes times for SQLite.
+    SqlStatement& bindRepeated(const QVariant& value, int sqliteTimes);
+
+    std::vector<SqlText> m_lines;
     QVariantList m_values;
+    QVariantList m_sqliteValues;
 };
 
 } // namespace kl

@@ -1,6 +1,8 @@
 #include "outside/database/SqliteCollation.h"
 
+#include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace kl {
@@ -20,9 +22,35 @@ char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// U+10FFFF, the last code point, as UTF-8: no text goes on beyond it.
+const char kCeilingSuffix[] = "\xF4\x8F\xBF\xBF";
+
 int sign(int value)
 {
     return (value > 0) - (value < 0);
+}
+
+// A letter beyond ASCII never folds onto an ASCII one (the Kelvin sign is no
+// k): so every text equal to another begins with the other's ASCII head in
+// any letter case, which textFloor relies on.
+char32_t folded(char32_t c)
+{
+    const char32_t f = QChar::toCaseFolded(c);
+    return c >= 0x80 && f < 0x80 ? c : f;
+}
+
+int compareFolded(QByteArrayView left, QByteArrayView right)
+{
+    const QList<uint> l = QString::fromUtf8(left).toUcs4();
+    const QList<uint> r = QString::fromUtf8(right).toUcs4();
+    const qsizetype common = std::min(l.size(), r.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char32_t a = folded(l[i]);
+        const char32_t b = folded(r[i]);
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    return sign(static_cast<int>(l.size() - r.size()));
 }
 
 int collate(void*, int leftSize, const void* left, int rightSize, const void* right)
@@ -51,14 +79,68 @@ int compareTextsAsSqlServer(QByteArrayView left, QByteArrayView right)
     }
     if (i == common)
         return sign(static_cast<int>(left.size() - right.size()));
-    return sign(QString::compare(QString::fromUtf8(left.sliced(i)),
-                                 QString::fromUtf8(right.sliced(i)), Qt::CaseInsensitive));
+    return compareFolded(left.sliced(i), right.sliced(i));
 }
+
+QByteArrayView textFloor(QByteArrayView text)
+{
+    text = withoutTrailingBlanks(text);
+    qsizetype size = 0;
+    while (size < text.size() && !(text[size] & 0x80))
+        ++size;
+    return text.first(size);
+}
+
+QByteArray textCeiling(QByteArrayView text)
+{
+    return textFloor(text).toByteArray() + kCeilingSuffix;
+}
+
+namespace {
+
+// Called for every row of a join: no allocation for the floor, the ceiling
+// on the stack unless the text is long.
+void floorFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArrayView floor = textFloor(QByteArrayView(text, sqlite3_value_bytes(argv[0])));
+    sqlite3_result_text(context, floor.data(), static_cast<int>(floor.size()), SQLITE_TRANSIENT);
+}
+
+void ceilingFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArrayView floor = textFloor(QByteArrayView(text, sqlite3_value_bytes(argv[0])));
+    QVarLengthArray<char, 128> ceiling(floor.begin(), floor.end());
+    ceiling.append(kCeilingSuffix, 4);
+    sqlite3_result_text(context, ceiling.data(), static_cast<int>(ceiling.size()),
+                        SQLITE_TRANSIENT);
+}
+
+} // namespace
 
 bool registerSqliteCollation(sqlite3* db)
 {
-    return sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, &collate,
-                                       nullptr) == SQLITE_OK;
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    // SQLite (3.40) builds an automatic index in the column's collation even
+    // where the comparison asks for kl_text, and then misses the equal texts
+    // the column's collation keeps apart ("V" and "v " in NOCASE).
+    return sqlite3_exec(db, "PRAGMA automatic_index = OFF", nullptr, nullptr, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_create_collation_v2(db, kTextCollation, SQLITE_UTF8, nullptr, &collate,
+                                       nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "kl_text_floor", 1, flags, nullptr, &floorFunction,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_function_v2(db, "kl_text_ceiling", 1, flags, nullptr, &ceilingFunction,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 } // namespace kl

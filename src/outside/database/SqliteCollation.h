@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 struct sqlite3;
@@ -11,12 +12,21 @@ inline constexpr const char* kTextCollation = "kl_text";
 
 // Compares two UTF-8 texts as SQL Server's default collation does: every
 // letter without regard to case (Ä equals ä), accents kept apart, and
-// trailing blanks ignored. Ties between texts that differ only in case come
-// back as equal, so a group keeps whichever row SQLite met first.
+// trailing blanks ignored. Texts that differ only so come back as equal; the
+// statements show the least of them (min in code point order) for a group.
 int compareTextsAsSqlServer(QByteArrayView left, QByteArrayView right);
 
-// Registers the collation as "kl_text" on the connection; false when SQLite
-// refuses. The schema never names it, so files stay readable without it.
+// The NOCASE range that holds every text the collation finds equal to text:
+// from its ASCII head without trailing blanks (the floor) to that head
+// followed by U+10FFFF (the ceiling), both as UTF-8.
+QByteArrayView textFloor(QByteArrayView text);
+QByteArray textCeiling(QByteArrayView text);
+
+// Registers the collation as "kl_text" on the connection, with the range as
+// the functions kl_text_floor(text) and kl_text_ceiling(text) (null for
+// null), and turns SQLite's automatic indexes off, which would compare in
+// the column's collation instead; false when SQLite refuses. The schema never names them, so files
+// stay readable without them.
 bool registerSqliteCollation(sqlite3* db);
 
 } // namespace kl

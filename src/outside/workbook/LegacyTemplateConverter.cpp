@@ -22,7 +22,7 @@ bool isLegacyWorkbook(const QString& path)
 }
 
 ConvertedTemplate::ConvertedTemplate(std::unique_ptr<QTemporaryDir> folder, QString path)
-    : m_folder(std::move(folder)), m_cleanup(PendingCleanup::path(m_folder->path())),
+    : m_cleanup(PendingCleanup::path(folder->path())), m_folder(std::move(folder)),
       m_path(std::move(path))
 {
 }
@@ -39,12 +39,17 @@ ConvertedTemplate convertLegacyTemplate(const QString& path)
                            "speichern Sie sie als .xltx oder installieren Sie "
                            "LibreOffice, damit sie umgewandelt werden kann.")
                 .arg(fileName));
-    auto folder = std::make_unique<QTemporaryDir>();
-    if (!folder->isValid())
-        throw WorkbookError(
-            QStringLiteral("Für die Umwandlung der Vorlage „%1“ fehlt ein temporärer Ordner.")
-                .arg(fileName));
-    const PendingCleanup folderCleanup = PendingCleanup::path(folder->path());
+    std::unique_ptr<QTemporaryDir> folder;
+    PendingCleanup folderCleanup;
+    {
+        const CleanupHold hold;
+        folder = std::make_unique<QTemporaryDir>();
+        if (!folder->isValid())
+            throw WorkbookError(
+                QStringLiteral("Für die Umwandlung der Vorlage „%1“ fehlt ein temporärer Ordner.")
+                    .arg(fileName));
+        folderCleanup = PendingCleanup::path(folder->path());
+    }
     const QString profile =
         QUrl::fromLocalFile(folder->filePath(QStringLiteral("profile"))).toString();
     const QString outDir = folder->filePath(QStringLiteral("out"));
@@ -58,10 +63,13 @@ ConvertedTemplate convertLegacyTemplate(const QString& path)
     // A group of its own, so that an ended program can end LibreOffice's
     // helper processes with it.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
     PendingCleanup processCleanup;
-    if (process.waitForStarted())
-        processCleanup = PendingCleanup::processGroup(process.processId());
+    {
+        const CleanupHold hold;
+        process.start();
+        if (process.waitForStarted())
+            processCleanup = PendingCleanup::processGroup(process.processId());
+    }
     const bool finished = process.waitForFinished(180000);
     if (!finished)
         process.kill();

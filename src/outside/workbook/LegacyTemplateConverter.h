@@ -20,8 +20,10 @@ public:
     QString path() const { return m_path; }
 
 private:
+    // The folder, when the program is ended meanwhile; released after the
+    // folder is gone.
+    PendingCleanup m_cleanup;
     std::unique_ptr<QTemporaryDir> m_folder;
-    PendingCleanup m_cleanup; // the folder, when the program is ended meanwhile
     QString m_path;
 };
 

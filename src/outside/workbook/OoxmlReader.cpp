@@ -297,8 +297,17 @@ void PackageReader::keepParts(const QSet<QString>& regenerated)
         if (regeneratedRole && !regenerated.contains(name))
             dropped << name << relationsPathOf(name);
     }
+    // Part names that differ in case only name one part.
+    QSet<QString> droppedFolded;
+    for (const QString& name : std::as_const(dropped))
+        droppedFolded << name.toLower();
+    const QString packageRels = QStringLiteral("_rels/.rels");
     for (const QString& name : m_zip.names()) {
-        if (name.endsWith(u'/') || dropped.contains(name))
+        const QString folded = name.toLower();
+        // The package relationships are written anew unless kept under their
+        // very name.
+        if (name.endsWith(u'/') || droppedFolded.contains(folded) ||
+            (folded == packageRels && name != packageRels))
             continue;
         const QByteArray content = m_zip.read(name);
         const QString type = contentTypeOf(name);

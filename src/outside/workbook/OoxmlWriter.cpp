@@ -1,7 +1,6 @@
 #include "outside/workbook/OoxmlWriter.h"
 
 #include "outside/workbook/OutputFile.h"
-#include "outside/workbook/PendingCleanup.h"
 #include "outside/workbook/SheetWriter.h"
 #include "outside/workbook/WorkbookData.h"
 #include "outside/workbook/WorkbookError.h"
@@ -13,11 +12,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kl {
 
@@ -261,63 +255,18 @@ void PackageWriter::write(ZipWriter& zip)
 
 } // namespace
 
-namespace {
-
-// The new content on disk before it takes the target's name, and the name
-// change on disk after: a crash right after the save loses neither.
-bool syncFile(const QString& path, bool folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-} // namespace
-
 void writeWorkbookPackage(const Workbook& workbook, const QString& path)
 {
     const QString message = QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert "
                                            "werden.")
                                 .arg(QDir::toNativeSeparators(path));
-    const QString file = checkedOutputFile(path, workbook.data().protectedFiles);
-    const QFileInfo target(file);
-    struct stat existing {};
-    const bool replaces = ::stat(QFile::encodeName(file).constData(), &existing) == 0;
-    // A private folder beside the target, whose file is renamed over the
-    // target at the end: the target name never holds a half-written file.
-    QTemporaryDir beside(
-        target.absoluteDir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
-    if (!beside.isValid())
-        throw WorkbookError(message);
-    const PendingCleanup besideCleanup = PendingCleanup::path(beside.path());
-    const QString temporaryPath = beside.filePath(target.fileName());
+    ReplacementFile replacement(checkedOutputFile(path, workbook.data().protectedFiles), message);
     {
-        ZipWriter zip(temporaryPath, message);
+        ZipWriter zip(replacement.temporaryPath(), message);
         PackageWriter(workbook, path).write(zip);
         zip.close();
     }
-    const QByteArray temporaryName = QFile::encodeName(temporaryPath);
-    if (replaces) {
-        // The file keeps its permissions, and its owner where that is allowed
-        // (as root); a refused chown leaves the saver's own, as a new file has.
-        ::chmod(temporaryName.constData(), existing.st_mode & 07777);
-        if (::chown(temporaryName.constData(), existing.st_uid, existing.st_gid) != 0)
-            ::chmod(temporaryName.constData(), existing.st_mode & 0777);
-    } else {
-        // The usual permissions of a saved document, as the umask allows.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(temporaryName.constData(), 0666 & ~mask);
-    }
-    if (!syncFile(temporaryPath, false))
-        throw WorkbookError(message);
-    if (std::rename(temporaryName.constData(), QFile::encodeName(file).constData()) != 0)
-        throw WorkbookError(message);
-    syncFile(target.absolutePath(), true);
+    replacement.commit();
 }
 
 } // namespace kl

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kl {
 
@@ -16,16 +19,26 @@ bool statOf(const QString& path, struct stat& info)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
+// The new content on disk before it takes the target's name, and the name
+// change on disk after: a crash right after the save loses neither.
+bool syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          (folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 } // namespace
 
-QString checkedOutputFile(const QString& path, const QStringList& protectedFiles)
+QString checkedOutputFile(const QString& path, const QStringList& protectedFiles,
+                          const QString& refusal)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    const auto refuse = [&shown](const QString& why) {
-        throw WorkbookError(
-            QStringLiteral("Die Arbeitsmappe kann nicht als „%1“ gespeichert werden: %2")
-                .arg(shown, why));
-    };
+    const auto refuse = [&](const QString& why) { throw WorkbookError(refusal.arg(shown, why)); };
     if (path.isEmpty())
         refuse(QStringLiteral("Es ist kein Dateiname angegeben."));
     const QFileInfo given(path);
@@ -50,9 +63,47 @@ QString checkedOutputFile(const QString& path, const QStringList& protectedFiles
         exists && given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
     const QFileInfo resolved(file);
     if (!resolved.absoluteDir().exists())
-        throw WorkbookError(QStringLiteral("Der Ordner „%1“ für die Arbeitsmappe fehlt.")
-                                .arg(QDir::toNativeSeparators(resolved.absolutePath())));
+        refuse(QStringLiteral("Der Ordner „%1“ fehlt.")
+                   .arg(QDir::toNativeSeparators(resolved.absolutePath())));
     return file;
+}
+
+ReplacementFile::ReplacementFile(const QString& file, const QString& failureMessage)
+    : m_file(file), m_message(failureMessage)
+{
+    const QFileInfo target(file);
+    const CleanupHold hold;
+    m_folder = std::make_unique<QTemporaryDir>(
+        target.absoluteDir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!m_folder->isValid())
+        throw WorkbookError(m_message);
+    m_cleanup = PendingCleanup::path(m_folder->path());
+    m_temporaryPath = m_folder->filePath(target.fileName());
+}
+
+void ReplacementFile::commit()
+{
+    const QByteArray temporary = QFile::encodeName(m_temporaryPath);
+    struct stat existing {};
+    if (statOf(m_file, existing)) {
+        // The file keeps its permissions, and its owner where that is allowed
+        // (as root); a refused chown leaves the saver's own, as a new file has.
+        ::chmod(temporary.constData(), existing.st_mode & 07777);
+        if (::chown(temporary.constData(), existing.st_uid, existing.st_gid) != 0)
+            ::chmod(temporary.constData(), existing.st_mode & 0777);
+    } else {
+        // The usual permissions of a saved document, as the umask allows.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(temporary.constData(), 0666 & ~mask);
+    }
+    if (!syncPath(m_temporaryPath, false))
+        throw WorkbookError(m_message);
+    if (std::rename(temporary.constData(), QFile::encodeName(m_file).constData()) != 0)
+        throw WorkbookError(m_message);
+    // The file is in place by now; a folder that cannot be flushed (some
+    // file systems refuse it) changes nothing of its content.
+    syncPath(QFileInfo(m_file).absolutePath(), true);
 }
 
 } // namespace kl

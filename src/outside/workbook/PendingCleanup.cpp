@@ -16,7 +16,8 @@ struct Entry {
     qint64 processGroup = 0;
 };
 
-std::mutex g_mutex;
+// Recursive, so that a hold may register.
+std::recursive_mutex g_mutex;
 std::map<int, Entry> g_entries;
 int g_lastId = 0;
 
@@ -28,6 +29,16 @@ int add(Entry entry)
 }
 
 } // namespace
+
+CleanupHold::CleanupHold()
+{
+    g_mutex.lock();
+}
+
+CleanupHold::~CleanupHold()
+{
+    g_mutex.unlock();
+}
 
 PendingCleanup PendingCleanup::path(const QString& path)
 {
@@ -68,9 +79,9 @@ void PendingCleanup::release()
     m_id = 0;
 }
 
-void runPendingCleanup()
+void runPendingCleanup(bool holdRegistry)
 {
-    const std::lock_guard lock(g_mutex);
+    std::unique_lock lock(g_mutex);
     // The processes first: a conversion still writes into its folder.
     for (const auto& [id, entry] : g_entries)
         if (entry.processGroup > 0)
@@ -85,6 +96,8 @@ void runPendingCleanup()
             QFile::remove(entry.path);
     }
     g_entries.clear();
+    if (holdRegistry)
+        lock.release();
 }
 
 } // namespace kl

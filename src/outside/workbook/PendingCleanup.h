@@ -30,8 +30,24 @@ private:
     int m_id = 0;
 };
 
+// Holds off the cleanup of a program being ended for as long as it lives:
+// a temporary file or a child made meanwhile is registered before the
+// cleanup runs, and nothing can come between the making and the
+// registration.
+class CleanupHold {
+public:
+    CleanupHold();
+    ~CleanupHold();
+    CleanupHold(const CleanupHold&) = delete;
+    CleanupHold& operator=(const CleanupHold&) = delete;
+};
+
 // Kills the registered process groups, then removes the registered paths.
-// Safe to call from another thread while the program goes on.
-void runPendingCleanup();
+// Safe to call from another thread while the program goes on. With
+// `holdRegistry` the registry stays locked afterwards, for a program about
+// to end: a thread that would go on with its work (one that saw its child
+// killed, say) waits at its next registration or release, so that it can
+// neither finish with its own exit status nor make a new temporary file.
+void runPendingCleanup(bool holdRegistry = false);
 
 } // namespace kl

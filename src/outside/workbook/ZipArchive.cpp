@@ -81,9 +81,11 @@ void ZipReader::checkEntries()
         const QString name = QString::fromUtf8(stat.name);
         if (isUnsafeName(name))
             refuse(QStringLiteral("Der Eintrag „%1“ hat einen unzulässigen Namen.").arg(name));
-        if (seen.contains(name))
+        // Part names that differ in case only name the same part.
+        const QString folded = name.toLower();
+        if (seen.contains(folded))
             refuse(QStringLiteral("Der Eintrag „%1“ kommt zweimal vor.").arg(name));
-        seen << name;
+        seen << folded;
         total += stat.size;
         if (total > kMaxTotalSize)
             refuse(QStringLiteral("Entpackt wäre sie größer als %1 MB.")

@@ -13,7 +13,7 @@ namespace kl {
 // Reading the entries of a zip package. Throws WorkbookError with
 // `failureMessage` when the file is no zip archive, and with a message naming
 // the entry when a name could reach outside the package ("..", a leading "/",
-// a backslash), when a name occurs twice, or when the entries would unpack to
+// a backslash), when a name occurs twice (in any case), or when the entries would unpack to
 // more than the limits below allow.
 class ZipReader {
 public:

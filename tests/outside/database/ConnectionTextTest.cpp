@@ -167,6 +167,14 @@ TEST(ConnectionText, ScrubRemovesSecretsFromDriverMessages)
          "Keine Verbindung zu einem Server", "Keine Verbindung zu einem Server"},
         {"Provider=SQLOLEDB;Data Source=s;User ID=u;Password=p@ss!", "pwd p@ss! rejected",
          "pwd *** rejected"},
+        // A secret swallowed by an unclosed brace or quote, as a driver
+        // echoes the value it could not use.
+        {"Driver={FreeTDS;Server=s;PWD=secret",
+         "Can't open lib 'FreeTDS;Server=s;PWD=secret' : file not found",
+         "Can't open lib 'FreeTDS;Server=s;PWD=***' : file not found"},
+        {"Driver={FreeTDS};Server=s;UID=u;PWD={x;y", "bad password x", "bad password ***"},
+        {"Provider=SQLOLEDB;Data Source=\"x;Password=geheim;UID=u",
+         "unknown host x;Password=geheim;UID=u", "unknown host x;Password=***"},
     };
     for (const auto& c : cases) {
         const ConnectionText text = ConnectionText::parse(QString::fromUtf8(c.text));

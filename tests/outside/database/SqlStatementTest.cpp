@@ -1,6 +1,8 @@
 #include "outside/database/SqlStatement.h"
+#include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 #include "outside/database/SqlDialect.h"
+#include "support/SqliteFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +12,12 @@ namespace {
 TEST(SqlStatement, RendersEachDialectWithItsSeparator)
 {
     SqlStatement statement;
-    statement
-        .line(QStringLiteral("select isnull(los,'<leer>') as los "),
-              QStringLiteral("select ifnull(los,'<leer>') as los "))
+    statement.line("select " + isNull("los", "'<leer>'") + " as los ")
         .line(QStringLiteral("From logs where liste = ? "))
         .bind(QStringLiteral("2026-0001"))
         .append(QStringLiteral("and dsart = ? "))
         .bind(3)
-        .append(QStringLiteral("-- SQL Server"), QStringLiteral("-- SQLite"))
+        .append(SqlText(QStringLiteral("-- SQL Server"), QStringLiteral("-- SQLite")))
         .line(QStringLiteral("and 1 = 1"));
 
     EXPECT_EQ(statement.text(SqlDialect::SqlServer),
@@ -29,6 +29,83 @@ TEST(SqlStatement, RendersEachDialectWithItsSeparator)
     ASSERT_EQ(statement.values().size(), 2);
     EXPECT_EQ(statement.values().at(0), QVariant(QStringLiteral("2026-0001")));
     EXPECT_EQ(statement.values().at(1), QVariant(3));
+}
+
+// SQL Server compares the texts itself; SQLite needs the value three times.
+TEST(SqlStatement, SameTextBindsEachDialectsValues)
+{
+    SqlStatement statement;
+    statement.line(QStringLiteral("where "))
+        .appendSameText(QStringLiteral("liste"), QStringLiteral("101"))
+        .append(QStringLiteral(" and l.liste "))
+        .appendSameTextIn(QStringLiteral("l.liste"), {QStringLiteral("1"), QStringLiteral("2")},
+                          QStringLiteral("logs"))
+        .append(QStringLiteral(" and dsart = ?"))
+        .bind(3);
+    EXPECT_EQ(statement.text(SqlDialect::SqlServer),
+              QStringLiteral("where liste = ? and l.liste l.liste in (?,?) and dsart = ?"));
+    EXPECT_EQ(statement.values(SqlDialect::SqlServer), (QVariantList{"101", "1", "2", 3}));
+    const QString sqlite = statement.text(SqlDialect::Sqlite);
+    EXPECT_EQ(sqlite.count(QLatin1Char('?')), 10);
+    EXPECT_EQ(sqlite.toStdString(),
+              "where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste = ? collate "
+              "kl_text and l.liste l.liste in (select liste from logs where (liste between "
+              "kl_text_floor(?) and kl_text_ceiling(?) or liste between kl_text_floor(?) and "
+              "kl_text_ceiling(?)) and +liste collate kl_text in (?,?)) and dsart = ?");
+    EXPECT_EQ(statement.values(SqlDialect::Sqlite),
+              (QVariantList{"101", "101", "101", "1", "1", "2", "2", "1", "2", 3}));
+}
+
+// The differences that recur, each as both renderings write it.
+TEST(SqlDialect, HelpersWriteEachRendering)
+{
+    const struct {
+        SqlText text;
+        const char* sqlServer;
+        const char* sqlite;
+    } cases[] = {
+        {isNull("wo1", "''"), "isnull(wo1,'')", "ifnull(wo1,'')"},
+        {isNull(joinedTexts("'/'", "wo2"), "''"), "isnull('/' + wo2,'')", "ifnull('/' || wo2,'')"},
+        {selectTop1("id FROM t WHERE x = 1"), "SELECT TOP 1 id FROM t WHERE x = 1",
+         "SELECT id FROM t WHERE x = 1 LIMIT 1"},
+        {"a = " + collated("?"), "a = ?", "a = ? collate kl_text"},
+        {shownText("ha"), "ha", "min(ha collate binary)"},
+        {sqlServerOnly("distinct ") + "x" + sqliteOnly(" group by x"), "distinct x",
+         "x group by x"},
+        {sameText("a.liste", "b.liste", IndexedSide::Right), "a.liste = b.liste",
+         "b.liste between kl_text_floor(a.liste) and kl_text_ceiling(a.liste) and +b.liste = "
+         "a.liste collate kl_text"},
+        {dateFrom104("?", ", "), "convert(smalldatetime, ?, 104)", "kl_date104(?)"},
+        {dateFrom104("'31.12.2050'", ","), "convert(smalldatetime,'31.12.2050',104)",
+         "kl_date104('31.12.2050')"},
+        {dateColumn("logs.listdatum"), "logs.listdatum", "datetime(logs.listdatum)"},
+        {quotedIdentifier("Jahr_2"), "[Jahr_2]", "\"Jahr_2\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text.in(SqlDialect::SqlServer).toStdString(), c.sqlServer);
+        EXPECT_EQ(c.text.in(SqlDialect::Sqlite).toStdString(), c.sqlite);
+    }
+}
+
+// Many values stay a shallow expression on SQLite, which refuses one nested
+// deeper than 1,000, and every value still finds its rows.
+TEST(SqlStatement, ManySameTextValuesRunOnSqlite)
+{
+    QStringList values;
+    for (int i = 0; i < 1999; ++i)
+        values << QString::number(i);
+    SqlStatement statement;
+    statement.line(QStringLiteral("select count(*) as n from logs where "))
+        .appendSameTextIn(QStringLiteral("liste"), values, QStringLiteral("logs"));
+    EXPECT_EQ(statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')), 1999);
+    EXPECT_EQ(statement.values(SqlDialect::Sqlite).size(), 3 * 1999);
+    EXPECT_EQ(statement.text(SqlDialect::Sqlite).count(QLatin1Char('?')), 3 * 1999);
+    const test::SqliteFixture fixture(QStringLiteral(
+        "INSERT INTO logs (id_log, liste) VALUES (1, '7 '), (2, '1998'), (3, 'x');"));
+    const auto database = Database::open(fixture.connectionText());
+    RowSet rows = database->execute(statement);
+    ASSERT_FALSE(rows.eof());
+    EXPECT_EQ(rows.field(QStringLiteral("n")).toInt(), 2);
 }
 
 TEST(SqlStatement, AppendWithoutLineStartsOne)

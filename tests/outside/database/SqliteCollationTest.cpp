@@ -30,12 +30,39 @@ TEST(SqliteCollation, ComparesAsSqlServersDefaultCollation)
         {"ab", "abc", -1},
         {"Zeder", "älter", -1}, // beyond ASCII by code point, not by alphabet
         {"zz", "Zä", -1},
+        {"\u212A1", "k1", 1}, // the Kelvin sign is no k
     };
     for (const CollationCase& c : cases) {
         EXPECT_EQ(compareTextsAsSqlServer(c.left, c.right), c.expected)
             << c.left << " / " << c.right;
         EXPECT_EQ(compareTextsAsSqlServer(c.right, c.left), -c.expected)
             << c.right << " / " << c.left;
+    }
+}
+
+// Every text equal to another lies in the other's range, which a NOCASE
+// index can search.
+TEST(SqliteCollation, TheRangeHoldsEveryEqualText)
+{
+    EXPECT_EQ(textFloor("Holzliste  "), QByteArrayView("Holzliste"));
+    EXPECT_EQ(textFloor("ab Äste"), QByteArrayView("ab "));
+    EXPECT_EQ(textCeiling("Ab "), QByteArray("Ab\xF4\x8F\xBF\xBF"));
+
+    test::SqliteFixture fixture(QStringLiteral(
+        "create table t (id integer primary key, text text collate nocase);"
+        "create index t_by_text on t (text);"
+        "insert into t (text) values ('ab'), ('AB  '), ('Ab'), ('abc'), ('aä'), ('AÄ '), ('b');"));
+    std::unique_ptr<Database> db = Database::open(fixture.connectionText());
+    for (const char* probe : {"ab", "AB ", "aÄ", "b  "}) {
+        SqlStatement inRange;
+        inRange.line(QStringLiteral("select count(*) as n from t where "))
+            .appendSameText(QStringLiteral("text"), QString::fromUtf8(probe));
+        SqlStatement anywhere;
+        anywhere.line(QStringLiteral("select count(*) as n from t where +text = ? collate kl_text"))
+            .bind(QString::fromUtf8(probe));
+        EXPECT_EQ(db->execute(inRange).field(QStringLiteral("n")).toInt(),
+                  db->execute(anywhere).field(QStringLiteral("n")).toInt())
+            << probe;
     }
 }
 

@@ -108,6 +108,9 @@ TEST(HostileTemplate, UnsoundTemplatesAreRefusedNamingTheFault)
          "„xl/styles.xml“ kommt zweimal",
          false,
          {{"xl/styles.xm_", "xl/styles.xml"}}},
+        {"two entries whose names differ in case only",
+         [](Entries& e) { e["xl/worksheets/Sheet1.xml"] = e["xl/worksheets/sheet1.xml"]; },
+         "„xl/worksheets/sheet1.xml“ kommt zweimal"},
         {"a damaged entry",
          [](Entries& e) { replaceIn(e, "docProps/app.xml", "Tremsil", "ProbeCRC"); },
          "„docProps/app.xml“ ist beschädigt",
@@ -211,6 +214,40 @@ TEST(HostileTemplate, StalePartsOfARegeneratedRoleAreLeftOut)
         EXPECT_EQ(xmlWellFormednessFault(zip.read(name)), QString()) << name.toStdString();
     auto back = Workbook::fromTemplate(saved);
     EXPECT_EQ(back->activate(QStringLiteral("Kontrollliste")).value(20, 1).toString(),
+              QStringLiteral("neu"));
+}
+
+// Part names that differ in case only name one part: a kept part must not
+// stand beside a written one under such a name.
+TEST(HostileTemplate, NoKeptPartSharesANameWithAWrittenOneInAnyCase)
+{
+    Entries entries = shippedEntries();
+    entries["xl/st.xml"] = entries["xl/styles.xml"];
+    entries.erase("xl/styles.xml");
+    replaceIn(entries, "xl/_rels/workbook.xml.rels", "Target=\"styles.xml\"", "Target=\"st.xml\"");
+    entries["xl/Styles.xml"] = "<a/>";
+    entries["xl/SharedStrings.XML"] = "<a/>";
+    entries["_rels/.reLs"] = entries["_rels/.rels"];
+    entries.erase("_rels/.rels");
+    QTemporaryDir dir;
+    auto workbook =
+        Workbook::fromTemplate(writePackage(dir.filePath(QStringLiteral("t.xltx")), entries));
+    workbook->activate(QStringLiteral("Kontrollliste")).setValue(20, 1, QStringLiteral("neu"));
+    const QString saved = dir.filePath(QStringLiteral("out.xlsx"));
+    workbook->save(saved);
+
+    ZipReader zip(saved, QStringLiteral("unlesbar"));
+    const QStringList names = zip.names();
+    EXPECT_TRUE(names.contains(QStringLiteral("xl/styles.xml")));
+    EXPECT_TRUE(names.contains(QStringLiteral("xl/sharedStrings.xml")));
+    EXPECT_FALSE(names.contains(QStringLiteral("xl/Styles.xml")));
+    EXPECT_FALSE(names.contains(QStringLiteral("xl/SharedStrings.XML")));
+    EXPECT_TRUE(names.contains(QStringLiteral("_rels/.rels")));
+    EXPECT_FALSE(names.contains(QStringLiteral("_rels/.reLs")));
+    EXPECT_EQ(Workbook::fromTemplate(saved)
+                  ->activate(QStringLiteral("Kontrollliste"))
+                  .value(20, 1)
+                  .toString(),
               QStringLiteral("neu"));
 }
 

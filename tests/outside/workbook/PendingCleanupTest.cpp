@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kl {
@@ -44,6 +46,25 @@ TEST(PendingCleanup, RemovesWhatIsRegisteredAndNothingReleased)
     EXPECT_TRUE(QFileInfo::exists(kept));
     ASSERT_TRUE(child.waitForFinished(5000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+// A program ended while a temporary folder is being made: the cleanup waits
+// until the folder is registered, then removes it.
+TEST(PendingCleanup, WaitsForAFolderBeingMadeUnderAHold)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral(".Bericht.xlsx.abc"));
+    std::thread cleaner;
+    PendingCleanup entry;
+    {
+        const CleanupHold hold;
+        cleaner = std::thread([] { runPendingCleanup(); });
+        QThread::msleep(50);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        entry = PendingCleanup::path(folder);
+    }
+    cleaner.join();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 } // namespace
