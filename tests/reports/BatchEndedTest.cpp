@@ -61,7 +61,7 @@ bool waitFor(const std::function<bool()>& condition, int seconds = 120)
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.hasExpired(seconds * 1000))
+        if (timer.hasExpired(qint64{seconds} * 1000))
             return false;
         QThread::usleep(500);
     }
