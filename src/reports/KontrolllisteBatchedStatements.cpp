@@ -151,19 +151,23 @@ SqlStatement batchedLotsStatement(const QString& listType, const QStringList& li
     return statement;
 }
 
+// Distinct, as the sheet's own statement: a district null in one log and
+// empty in another is one line. SQL Server orders a distinct by its selected
+// columns only; SQLite keeps the order of the sheet's own statement.
 SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists)
 {
-    SqlStatement statement = lotRows(locationColumns());
+    SqlStatement statement;
+    statement.line("select distinct " + shownText("logs.liste") + " as liste, " +
+                   shownText(lotKeyText()) + " as lot, dsart, " + locationColumns());
     statement.line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated("los") + ", " + locationLevels(QString()));
-    // As the sheet's own statement: by the row's lot key as selected, and
-    // rows of one key by their levels.
-    orderByLot(statement,
-               ", " + collated("los") + ", " + locationLevels(QStringLiteral("waldort.")));
+    statement.line(sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
+                   sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " +
+                              locationLevels(QStringLiteral("waldort."))));
     return statement;
 }
 

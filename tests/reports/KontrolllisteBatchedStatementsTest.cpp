@@ -56,16 +56,16 @@ std::vector<Golden> goldens()
          "order by logs.liste, first_log",
          kTypeAndListValues},
         {"location", batchedLocationStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, isnull(los,'<leer>')as "
-         "los, isnull(wo1,'')as wo1, isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, "
+         "select distinct logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
+         "isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, isnull('/' + wo2,'')as wo2, isnull('/' "
+         "+ wo3,'')as wo3, "
          "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, isnull('/' + wo6,'')as wo6\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "left join waldort on logs.id_waldort = waldort.id_waldort\r"
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, los, wo1, wo2, wo3, wo4, wo5, wo6\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, los, waldort.wo1, waldort.wo2, "
-         "waldort.wo3, waldort.wo4, waldort.wo5, waldort.wo6",
+         "order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6",
          kTypeAndListValues},
         {"ha", batchedHaStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, ha\r"
