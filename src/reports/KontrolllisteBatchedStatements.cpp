@@ -135,20 +135,41 @@ SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal)
     return statement;
 }
 
+namespace {
+
 // The lots of a list in the order of their first logs, with their sums; a
 // lot is one dsart, so one dsart group. SQLite orders the sheet's own lot
 // statement so too.
-SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists)
+SqlStatement lotsStatement(const QString& listType, const QStringList& lists, const SqlText& more)
 {
     SqlStatement statement =
         lotRows("min(logs.id_log) as first_log, sum (kubatur) as kubatur, "
                 "sum (kubrm) as kubrm, sum(kubatro) as kubatro, sum([STK]) as stk, " +
-                kDsartGroup + " as dsart_group ");
+                kDsartGroup + " as dsart_group " + more);
     statement.line(QStringLiteral("From logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
     groupByLot(statement, ", " + kDsartGroup);
     statement.line(QStringLiteral("order by logs.liste, first_log"));
     return statement;
+}
+
+// A lot's average piece volume: its dsart group decides the volume.
+SqlText averagePieceVolumeColumn()
+{
+    return "case when (" + kDsartGroup + ") = 1 then " + averagePieceVolume("kubatur") + "Else " +
+           averagePieceVolume("kubrm") + "end As dkub";
+}
+
+} // namespace
+
+SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists)
+{
+    return lotsStatement(listType, lists, SqlText());
+}
+
+SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStringList& lists)
+{
+    return lotsStatement(listType, lists, ", " + averagePieceVolumeColumn() + " ");
 }
 
 // Distinct, as the sheet's own statement: a district null in one log and
