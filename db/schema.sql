@@ -123,5 +123,9 @@ CREATE INDEX logs_by_waldort ON logs (id_waldort);
 CREATE INDEX logs_by_relation ON logs (Reltable1);
 CREATE INDEX logs_rech_by_log ON logs_rech (id_log);
 CREATE INDEX naturalvollzug_by_list ON naturalvollzug (liste, id_waldort, na);
+-- A log's areas by its location and then its list: the list number compares
+-- case-insensitively, which a NOCASE column serves only as a range, so the
+-- location goes first to narrow that range to a few rows.
+CREATE INDEX naturalvollzug_by_location ON naturalvollzug (id_waldort, liste);
 CREATE INDEX nn_positionen_by_customer ON NN_POSITIONEN (KUNDE_ID, VER_TYPE);
 CREATE INDEX headerrech_by_name ON HEADERRECH (R_NAME, VER_TYPE);

@@ -173,9 +173,15 @@ void DemoLists::writeList(int serial, const ListType& type, int year, int number
             location.reset();
         else if (m_random.chance(3))
             location = kMissingLocation;
-        const std::optional<std::int64_t> secondLocation =
+        std::optional<std::int64_t> secondLocation =
             m_random.chance(15) ? std::optional<std::int64_t>(m_random.pick(m_refs.locations))
                                 : std::nullopt;
+        // A lot whose logs name the district as null and as empty: one
+        // location line, as the database's distinct merges them.
+        if (j == 0 && serial % 6 == 3) {
+            location = m_refs.nullDistrict;
+            secondLocation = m_refs.emptyDistrict;
+        }
         std::optional<std::string> useType = m_random.pick(useTypeCodes());
         if (m_random.chance(5))
             useType.reset();

@@ -111,6 +111,11 @@ void writeLocations(SqliteFile& file, const DemoOptions& options, Random& random
         insert.row(row);
         refs.locations.push_back(id);
     }
+    refs.nullDistrict = count + 1;
+    refs.emptyDistrict = count + 2;
+    for (const std::int64_t id : {refs.nullDistrict, refs.emptyDistrict})
+        insert.row({id, id == refs.nullDistrict ? Value(nullptr) : text(""), text("3"), text("b"),
+                    Value(nullptr), Value(nullptr), Value(nullptr)});
 }
 
 void writeUseTypes(SqliteFile& file)

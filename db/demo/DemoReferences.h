@@ -37,6 +37,10 @@ struct DemoReferences {
     std::vector<Party> a3Parties;
     std::vector<Party> a2Parties;
     std::vector<std::int64_t> locations;
+    // Two locations alike but for the district: null in one, empty in the
+    // other. A location line shows both alike; they are not drawn at random.
+    std::int64_t nullDistrict = 0;
+    std::int64_t emptyDistrict = 0;
 };
 
 // The use type codes of nutzungsart.

@@ -36,7 +36,8 @@ class BatchedSource : public KontrolllisteSource {
 public:
     BatchedSource(Database& database, QString listType, int listsPerChunk)
         : m_database(database), m_listType(std::move(listType)),
-          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement - 1))
+          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement - 1)),
+          m_lotsWithAverages(sameText(m_listType) == QStringLiteral("holzliste"))
     {
     }
 
@@ -193,7 +194,9 @@ private:
 
     void readLots(Chunk& chunk, const QStringList& lists)
     {
-        RowSet rows = m_database.execute(batchedLotsStatement(m_listType, lists));
+        RowSet rows =
+            m_database.execute(m_lotsWithAverages ? batchedHolzlisteLotsStatement(m_listType, lists)
+                                                  : batchedLotsStatement(m_listType, lists));
         for (; !rows.eof(); rows.moveNext()) {
             if (KontrolllisteList* list = listOf(chunk, rows)) {
                 KontrolllisteLot lot;
@@ -208,6 +211,8 @@ private:
                          rows.field(QStringLiteral("kubatur")), rows.field(QStringLiteral("kubrm")),
                          rows.field(QStringLiteral("kubatro")), rows.field(QStringLiteral("stk"))});
                     lot.pieceCount = lot.volumes.back().stk;
+                    if (m_lotsWithAverages)
+                        lot.averagePieceVolumes.push_back(rows.field(QStringLiteral("dkub")));
                 }
                 list->lots.push_back(std::move(lot));
             }
@@ -239,10 +244,12 @@ private:
         readValues(chunk, batchedGklStatement(m_listType, lists), QStringLiteral("gkl"),
                    &KontrolllisteLot::gkl);
 
-        RowSet averages = m_database.execute(batchedAveragePieceVolumeStatement(lists));
-        for (; !averages.eof(); averages.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, averages))
-                lot->averagePieceVolumes.push_back(averages.field(QStringLiteral("dkub")));
+        if (!m_lotsWithAverages) {
+            RowSet averages = m_database.execute(batchedAveragePieceVolumeStatement(lists));
+            for (; !averages.eof(); averages.moveNext()) {
+                if (KontrolllisteLot* lot = lotOf(chunk, averages))
+                    lot->averagePieceVolumes.push_back(averages.field(QStringLiteral("dkub")));
+            }
         }
 
         RowSet buyers = m_database.execute(batchedBuyersStatement(m_listType, lists));
@@ -325,6 +332,9 @@ private:
     Database& m_database;
     QString m_listType;
     int m_listsPerChunk;
+    // The averages count only "Holzliste" logs: for that list type the lots
+    // statement reads them with the lots.
+    bool m_lotsWithAverages;
     Chunk m_chunk; // of the last readAhead()
     bool m_clientsRead = false;
     bool m_lotsRead = false;

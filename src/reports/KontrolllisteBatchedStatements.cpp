@@ -135,15 +135,17 @@ SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal)
     return statement;
 }
 
+namespace {
+
 // The lots of a list in the order of their first logs, with their sums; a
 // lot is one dsart, so one dsart group. SQLite orders the sheet's own lot
 // statement so too.
-SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists)
+SqlStatement lotsStatement(const QString& listType, const QStringList& lists, const SqlText& more)
 {
     SqlStatement statement =
         lotRows("min(logs.id_log) as first_log, sum (kubatur) as kubatur, "
                 "sum (kubrm) as kubrm, sum(kubatro) as kubatro, sum([STK]) as stk, " +
-                kDsartGroup + " as dsart_group ");
+                kDsartGroup + " as dsart_group " + more);
     statement.line(QStringLiteral("From logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
     groupByLot(statement, ", " + kDsartGroup);
@@ -151,19 +153,42 @@ SqlStatement batchedLotsStatement(const QString& listType, const QStringList& li
     return statement;
 }
 
+// A lot's average piece volume: its dsart group decides the volume.
+SqlText averagePieceVolumeColumn()
+{
+    return "case when (" + kDsartGroup + ") = 1 then " + averagePieceVolume("kubatur") + "Else " +
+           averagePieceVolume("kubrm") + "end As dkub";
+}
+
+} // namespace
+
+SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists)
+{
+    return lotsStatement(listType, lists, SqlText());
+}
+
+SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStringList& lists)
+{
+    return lotsStatement(listType, lists, ", " + averagePieceVolumeColumn() + " ");
+}
+
+// Distinct, as the sheet's own statement: a district null in one log and
+// empty in another is one line. SQL Server orders a distinct by its selected
+// columns only; SQLite keeps the order of the sheet's own statement.
 SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists)
 {
-    SqlStatement statement = lotRows(locationColumns());
+    SqlStatement statement;
+    statement.line("select distinct " + shownText("logs.liste") + " as liste, " +
+                   shownText(lotKeyText()) + " as lot, dsart, " + locationColumns());
     statement.line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated("los") + ", " + locationLevels(QString()));
-    // As the sheet's own statement: by the row's lot key as selected, and
-    // rows of one key by their levels.
-    orderByLot(statement,
-               ", " + collated("los") + ", " + locationLevels(QStringLiteral("waldort.")));
+    statement.line(sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
+                   sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " +
+                              locationLevels(QStringLiteral("waldort."))));
     return statement;
 }
 

@@ -20,6 +20,10 @@ SqlStatement batchedClientIdsStatement(const QString& listType, const QStringLis
 SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal);
 // The lots with the sums of their logs; stk is also the lot's piece count.
 SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists);
+// The same for the list type "Holzliste" (listType is one of its spellings),
+// with each lot's average piece volume (dkub) as
+// batchedAveragePieceVolumeStatement gives it: both group alike.
+SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedHaStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedHsStatement(const QString& listType, const QStringList& lists);

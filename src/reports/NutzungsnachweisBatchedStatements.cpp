@@ -36,6 +36,8 @@ void volumeSplit(SqlStatement& s, const QString& head, const QString& tail)
 
 } // namespace
 
+// A log finds its areas on SQLite through naturalvollzug_by_location: its
+// location exactly, then the range of its list number.
 SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
                                                 const QStringList& listNumbers)
 {
@@ -55,8 +57,8 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
         .bind(listType);
     s.line("left join waldort on l.id_waldort = waldort.id_waldort ");
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
-           sqliteOnly("+") + "naturalvollzug.id_waldort = l.id_waldort and " +
-           collated(isNull("l.na", "''")) + " = " + isNull("naturalvollzug.na", "''") + " ");
+           "naturalvollzug.id_waldort = l.id_waldort and " + collated(isNull("l.na", "''")) +
+           " = " + isNull("naturalvollzug.na", "''") + " ");
     listCondition(s, listNumbers);
     s.line(") as detail group by " + locationLevelsGrouped() + ", flaeche ");
     s.line("order by " + locationLevelsGrouped() + ", flaeche");
@@ -82,7 +84,7 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
     s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
            sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
-           " and l.id_waldort = " + sqliteOnly("+") + "naturalvollzug.id_waldort ");
+           " and l.id_waldort = naturalvollzug.id_waldort ");
     listCondition(s, listNumbers);
     s.line("group by " + collated("nutzungsart.na_lang") +
            ", naturalvollzug.id, nutzungsart.id, naturalvollzug.flaeche ");

@@ -55,17 +55,32 @@ std::vector<Golden> goldens()
          "dsart = 6 then 1 else dsart end\r"
          "order by logs.liste, first_log",
          kTypeAndListValues},
+        {"Holzliste lots", batchedHolzlisteLotsStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, min(logs.id_log) as "
+         "first_log, sum (kubatur) as kubatur, sum (kubrm) as kubrm, sum(kubatro) as kubatro, "
+         "sum([STK]) as stk, case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end "
+         "as dsart_group , case when (case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else "
+         "dsart end) = 1 then isnull(Round(sum(kubatur)/ CASE WHEN sum(isnull(stk,0)) = 0 Then 1 "
+         "Else sum(isnull(stk,0)) END,2) ,0) Else isnull(Round(sum(kubrm)/ CASE WHEN "
+         "sum(isnull(stk,0)) = 0 Then 1 Else sum(isnull(stk,0)) END,2) ,0) end As dkub \r"
+         "From logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
+         "dsart = 6 then 1 else dsart end\r"
+         "order by logs.liste, first_log",
+         kTypeAndListValues},
         {"location", batchedLocationStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, isnull(los,'<leer>')as "
-         "los, isnull(wo1,'')as wo1, isnull('/' + wo2,'')as wo2, isnull('/' + wo3,'')as wo3, "
+         "select distinct logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
+         "isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, isnull('/' + wo2,'')as wo2, isnull('/' "
+         "+ wo3,'')as wo3, "
          "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, isnull('/' + wo6,'')as wo6\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "left join waldort on logs.id_waldort = waldort.id_waldort\r"
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, los, wo1, wo2, wo3, wo4, wo5, wo6\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, los, waldort.wo1, waldort.wo2, "
-         "waldort.wo3, waldort.wo4, waldort.wo5, waldort.wo6",
+         "order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6",
          kTypeAndListValues},
         {"ha", batchedHaStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, ha\r"
@@ -226,9 +241,13 @@ TEST(KontrolllisteBatchedStatements, ListsAreFoundThroughAnIndex)
     const QStringList lists{QStringLiteral("2024-0001"), QStringLiteral("2025-0002"),
                             QStringLiteral("2026-0003")};
     const SqlStatement statements[] = {
-        batchedClientIdsStatement(kType, lists),   batchedLotsStatement(kType, lists),
-        batchedLocationStatement(kType, lists),    batchedHaStatement(kType, lists),
-        batchedAveragePieceVolumeStatement(lists), batchedBuyersStatement(kType, lists),
+        batchedClientIdsStatement(kType, lists),
+        batchedLotsStatement(kType, lists),
+        batchedHolzlisteLotsStatement(kType, lists),
+        batchedLocationStatement(kType, lists),
+        batchedHaStatement(kType, lists),
+        batchedAveragePieceVolumeStatement(lists),
+        batchedBuyersStatement(kType, lists),
         batchedOwnersStatement(kType, lists),
     };
     for (const SqlStatement& statement : statements) {

@@ -26,7 +26,8 @@ TEST(StatementChoice, OptionBeforeConfigurationKeyBeforeDefault)
 {
     QString schema = test::schemaSql();
     schema.remove(QRegularExpression(QStringLiteral("CREATE TABLE naturalvollzug \\([^;]*\\);")));
-    schema.remove(QRegularExpression(QStringLiteral("CREATE INDEX naturalvollzug_by_list[^;]*;")));
+    schema.remove(
+        QRegularExpression(QStringLiteral("CREATE INDEX naturalvollzug_by_[a-z]+[^;]*;")));
     schema += QStringLiteral(R"sql(
 INSERT INTO listenart VALUES (1, 'Holzliste', 0);
 INSERT INTO personal (id_personal, vorname, name) VALUES (1, 'Anna', 'Forst');

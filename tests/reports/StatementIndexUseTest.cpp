@@ -70,8 +70,8 @@ TEST(StatementIndexUse, LogsAndAreasAreFoundThroughAnIndex)
         EXPECT_TRUE(text.contains(logsByIndex)) << c.name << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(logsRead)) << c.name << "\n" << text.toStdString();
         if (c.readsAreas) {
-            EXPECT_TRUE(text.contains(
-                QStringLiteral("SEARCH naturalvollzug USING INDEX naturalvollzug_by_list")))
+            EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+                "SEARCH naturalvollzug USING INDEX naturalvollzug_by_(list|location)"))))
                 << c.name << "\n"
                 << text.toStdString();
         }

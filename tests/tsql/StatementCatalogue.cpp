@@ -75,6 +75,7 @@ std::vector<CatalogueEntry> statementCatalogue()
         {"batched client ids", batchedClientIdsStatement(listType, lists)},
         {"batched client personal", batchedClientPersonalStatement({1, 2, 4})},
         {"batched lots", batchedLotsStatement(listType, lists)},
+        {"batched Holzliste lots", batchedHolzlisteLotsStatement(listType, lists)},
         {"batched location", batchedLocationStatement(listType, lists)},
         {"batched ha", batchedHaStatement(listType, lists)},
         {"batched hs", batchedHsStatement(listType, lists)},

@@ -42,39 +42,28 @@ SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStrin
                                              const QString& table, const QString& in)
 {
     QStringList markers;
-    QStringList ranges;
+    QStringList rows;
     const QString name = column.section(QLatin1Char('.'), -1);
     for (const QString& value : values) {
         markers << QStringLiteral("?");
-        ranges << name + QStringLiteral(" between kl_text_floor(?) and kl_text_ceiling(?)");
+        rows << QStringLiteral("(?)");
         m_values.append(value);
         m_sqliteValues.append(value);
-        m_sqliteValues.append(value);
-    }
-    for (const QString& value : values)
-        m_sqliteValues.append(value);
-    // Pairs joined until one term is left: depth log2 of the count.
-    while (ranges.size() > 1) {
-        QStringList joined;
-        for (qsizetype i = 0; i < ranges.size(); i += 2)
-            joined << (i + 1 < ranges.size()
-                           ? QLatin1Char('(') + ranges.at(i) + QStringLiteral(" or ") +
-                                 ranges.at(i + 1) + QLatin1Char(')')
-                           : ranges.at(i));
-        ranges = joined;
     }
     const QString list = QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')');
-    // The texts equal to the values are found in a subquery of their own
-    // (where the statement groups its rows, SQLite would otherwise test
-    // every range again for each row it reads); the statement then finds its
-    // rows by those stored texts through the column's index. No "distinct":
-    // SQLite would read the whole index in order for it.
+    // The stored texts equal to the values come from a subquery of their
+    // own, one index range per value: each range is read from the index
+    // alone. An "or" of the ranges made SQLite fetch every row they found
+    // from the table; and tested in the statement itself, every range again
+    // for each row that a grouped statement reads.
+    const QString chunk = QStringLiteral("kl_chunk.") + name;
     const QString sqlite =
-        ranges.isEmpty()
+        rows.isEmpty()
             ? QStringLiteral("0")
-            : column + QStringLiteral(" in (select ") + name + QStringLiteral(" from ") + table +
-                  QStringLiteral(" where ") + ranges.first() + QStringLiteral(" and +") + name +
-                  QStringLiteral(" collate kl_text in ") + list + QLatin1Char(')');
+            : column + QStringLiteral(" in (select ") + chunk + QStringLiteral(" from (values ") +
+                  rows.join(QLatin1Char(',')) + QStringLiteral(") as kl_values inner join ") +
+                  table + QStringLiteral(" as kl_chunk on ") +
+                  sqliteSameText(chunk, QStringLiteral("kl_values.column1")) + QLatin1Char(')');
     return append(SqlText(column + in + list, sqlite));
 }
 

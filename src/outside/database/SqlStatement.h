@@ -32,10 +32,9 @@ public:
     SqlStatement& appendSameText(const QString& column, const QVariant& value);
     // The same for "column in (?,?,?)", one value per marker, in written as
     // given (" in " or " IN "); column is a column of table, maybe behind an
-    // alias. On SQLite "column in" the stored texts that a subquery over
-    // table finds by the values' ranges, joined by "or" in a balanced tree
-    // (SQLite refuses an expression nested deeper than 1,000), and by
-    // "+column collate kl_text in (?,?,?)"; each value three times.
+    // alias. On SQLite "column in" the stored texts of table that a
+    // subquery finds for each value of a "values (?),(?)" list by its index
+    // range (see sqliteSameText); each value once.
     SqlStatement& appendSameTextIn(const QString& column, const QStringList& values,
                                    const QString& table,
                                    const QString& in = QStringLiteral(" in "));

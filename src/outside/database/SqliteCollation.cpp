@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace kl {
@@ -63,6 +64,10 @@ int collate(void*, int leftSize, const void* left, int rightSize, const void* ri
 
 int compareTextsAsSqlServer(QByteArrayView left, QByteArrayView right)
 {
+    // A sort compares equal texts most often (the list numbers of one list).
+    if (left.size() == right.size() &&
+        std::memcmp(left.data(), right.data(), static_cast<std::size_t>(left.size())) == 0)
+        return 0;
     left = withoutTrailingBlanks(left);
     right = withoutTrailingBlanks(right);
     // Most texts are ASCII; only from the first other byte on do both sides

@@ -194,6 +194,10 @@ TEST_F(DemoDatabaseTest, RandomDatabasesHoldTheHardCases)
                  "select count(*) as n from (select l.liste from logs l inner join logs_rech r on "
                  "r.id_log = l.id_log group by l.liste, l.los, l.dsart having count(distinct "
                  "r.a3_kunde) > 1)",
+                 // a lot whose logs name the district as null and as empty
+                 "select count(*) as n from (select l.liste from logs l inner join waldort w on "
+                 "w.id_waldort = l.id_waldort group by l.liste, l.los, l.dsart having "
+                 "sum(w.wo1 is null) > 0 and sum(w.wo1 = '') > 0)",
              }) {
             EXPECT_GT(count(*db, QString::fromUtf8(sql)), 0) << sql;
         }

@@ -31,7 +31,8 @@ TEST(SqlStatement, RendersEachDialectWithItsSeparator)
     EXPECT_EQ(statement.values().at(1), QVariant(3));
 }
 
-// SQL Server compares the texts itself; SQLite needs the value three times.
+// SQL Server compares the texts itself; SQLite needs a single value three
+// times, a list's values once each.
 TEST(SqlStatement, SameTextBindsEachDialectsValues)
 {
     SqlStatement statement;
@@ -46,14 +47,15 @@ TEST(SqlStatement, SameTextBindsEachDialectsValues)
               QStringLiteral("where liste = ? and l.liste l.liste in (?,?) and dsart = ?"));
     EXPECT_EQ(statement.values(SqlDialect::SqlServer), (QVariantList{"101", "1", "2", 3}));
     const QString sqlite = statement.text(SqlDialect::Sqlite);
-    EXPECT_EQ(sqlite.count(QLatin1Char('?')), 10);
+    EXPECT_EQ(sqlite.count(QLatin1Char('?')), 6);
     EXPECT_EQ(sqlite.toStdString(),
               "where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste = ? collate "
-              "kl_text and l.liste l.liste in (select liste from logs where (liste between "
-              "kl_text_floor(?) and kl_text_ceiling(?) or liste between kl_text_floor(?) and "
-              "kl_text_ceiling(?)) and +liste collate kl_text in (?,?)) and dsart = ?");
+              "kl_text and l.liste l.liste in (select kl_chunk.liste from (values (?),(?)) as "
+              "kl_values inner join logs as kl_chunk on kl_chunk.liste between "
+              "kl_text_floor(kl_values.column1) and kl_text_ceiling(kl_values.column1) and "
+              "+kl_chunk.liste = kl_values.column1 collate kl_text) and dsart = ?");
     EXPECT_EQ(statement.values(SqlDialect::Sqlite),
-              (QVariantList{"101", "101", "101", "1", "1", "2", "2", "1", "2", 3}));
+              (QVariantList{"101", "101", "101", "1", "2", 3}));
 }
 
 // The differences that recur, each as both renderings write it.
@@ -87,8 +89,8 @@ TEST(SqlDialect, HelpersWriteEachRendering)
     }
 }
 
-// Many values stay a shallow expression on SQLite, which refuses one nested
-// deeper than 1,000, and every value still finds its rows.
+// As many values as a chunk holds run on SQLite, and every value finds its
+// rows, a stored text with a trailing blank too.
 TEST(SqlStatement, ManySameTextValuesRunOnSqlite)
 {
     QStringList values;
@@ -98,8 +100,8 @@ TEST(SqlStatement, ManySameTextValuesRunOnSqlite)
     statement.line(QStringLiteral("select count(*) as n from logs where "))
         .appendSameTextIn(QStringLiteral("liste"), values, QStringLiteral("logs"));
     EXPECT_EQ(statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')), 1999);
-    EXPECT_EQ(statement.values(SqlDialect::Sqlite).size(), 3 * 1999);
-    EXPECT_EQ(statement.text(SqlDialect::Sqlite).count(QLatin1Char('?')), 3 * 1999);
+    EXPECT_EQ(statement.values(SqlDialect::Sqlite).size(), 1999);
+    EXPECT_EQ(statement.text(SqlDialect::Sqlite).count(QLatin1Char('?')), 1999);
     const test::SqliteFixture fixture(QStringLiteral(
         "INSERT INTO logs (id_log, liste) VALUES (1, '7 '), (2, '1998'), (3, 'x');"));
     const auto database = Database::open(fixture.connectionText());
