@@ -7,29 +7,16 @@ namespace kl {
 
 namespace {
 
-// "where l.liste in (?,?,?) " with one value per list number.
-void listCondition(SqlStatement& statement, const QStringList& listNumbers)
-{
-    statement.line(QStringLiteral("where "))
-        .appendSameTextIn(QStringLiteral("l.liste"), listNumbers, QStringLiteral("logs"))
-        .append(QStringLiteral(" "));
-}
-
-SqlText textIs(const QString& column, const QString& comparison)
-{
-    return collated(isNull(column, "''")) + " " + comparison;
-}
-
 // A log row's volume by where it counts: without hs "nh", planm when ka is
 // empty and ze otherwise; with hs "nh", nh. SQLite compares the texts as the
 // server's collation does, so "NH" and a blank ka count alike there.
 void volumeSplit(SqlStatement& s, const QString& head, const QString& tail)
 {
-    s.line(head + "case when " + textIs("l.ka", "= ''") + " and " + textIs("l.hs", "<> 'nh'") +
-           " then l.kubatur end" + tail + " as planm, ");
-    s.line(head + "case when " + textIs("l.ka", "<> ''") + " and " + textIs("l.hs", "<> 'nh'") +
-           " then l.kubatur end" + tail + " as ze, ");
-    s.line(head + "case when " + textIs("l.hs", "= 'nh'") + " then l.kubatur end" + tail +
+    s.line(head + "case when " + textCondition("l.ka", "= ''") + " and " +
+           textCondition("l.hs", "<> 'nh'") + " then l.kubatur end" + tail + " as planm, ");
+    s.line(head + "case when " + textCondition("l.ka", "<> ''") + " and " +
+           textCondition("l.hs", "<> 'nh'") + " then l.kubatur end" + tail + " as ze, ");
+    s.line(head + "case when " + textCondition("l.hs", "= 'nh'") + " then l.kubatur end" + tail +
            " as nh, ");
     s.line(head + "l.kubatur" + tail + " as gesamt, ");
 }
@@ -59,7 +46,7 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
            "naturalvollzug.id_waldort = l.id_waldort and " + collated(isNull("l.na", "''")) +
            " = " + isNull("naturalvollzug.na", "''") + " ");
-    listCondition(s, listNumbers);
+    appendListCondition(s, listNumbers);
     s.line(") as detail group by " + locationLevelsGrouped() + ", flaeche ");
     s.line("order by " + locationLevelsGrouped() + ", flaeche");
     return s;
@@ -85,7 +72,7 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
            sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
            " and l.id_waldort = naturalvollzug.id_waldort ");
-    listCondition(s, listNumbers);
+    appendListCondition(s, listNumbers);
     s.line("group by " + collated("nutzungsart.na_lang") +
            ", naturalvollzug.id, nutzungsart.id, naturalvollzug.flaeche ");
     s.line(SqlText(") as detail group by na_lang with rollup ",

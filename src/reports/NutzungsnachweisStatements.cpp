@@ -6,19 +6,7 @@ namespace kl {
 
 namespace {
 
-// "where l.liste in (?,?,?) " with one value per list number.
-void listCondition(SqlStatement& statement, const QStringList& listNumbers)
-{
-    statement.line(QStringLiteral("where "))
-        .appendSameTextIn(QStringLiteral("l.liste"), listNumbers, QStringLiteral("logs"))
-        .append(QStringLiteral(" "));
-}
-
 // The volume conditions of planm, ze and nh, ka and hs compared as texts.
-SqlText textCondition(const QString& column, const QString& comparison)
-{
-    return collated(isNull(column, "''")) + " " + comparison;
-}
 SqlText planmCondition()
 {
     return textCondition("ka", "= ''") + " AND " + textCondition("hs", "<> 'nh'");
@@ -33,6 +21,18 @@ SqlText nhCondition()
 }
 
 } // namespace
+
+void appendListCondition(SqlStatement& statement, const QStringList& listNumbers)
+{
+    statement.line(QStringLiteral("where "))
+        .appendSameTextIn(QStringLiteral("l.liste"), listNumbers, QStringLiteral("logs"))
+        .append(QStringLiteral(" "));
+}
+
+SqlText textCondition(const QString& column, const QString& comparison)
+{
+    return collated(isNull(column, "''")) + " " + comparison;
+}
 
 SqlText locationLevelsShown()
 {
@@ -92,7 +92,7 @@ SqlStatement nutzungsnachweisWOStatement(const QString& listType, const QStringL
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
            sqliteOnly("+") + "naturalvollzug.id_waldort = l.id_waldort and " +
            collated(isNull("l.na", "''")) + " = " + isNull("naturalvollzug.na", "''") + " ");
-    listCondition(s, listNumbers);
+    appendListCondition(s, listNumbers);
     s.line(") as detail group by " + locationLevelsGrouped() + ", flaeche ");
     return s;
 }
@@ -128,7 +128,7 @@ SqlStatement nutzungsnachweisNAStatement(const QStringList& listNumbers)
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
            sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
            " and l.id_waldort = " + sqliteOnly("+") + "naturalvollzug.id_waldort ");
-    listCondition(s, listNumbers);
+    appendListCondition(s, listNumbers);
     s.line(") as detail group by " + collated("na_lang") +
            ",detail.id, id_na, flaeche --order by id_na ");
     s.line(SqlText(") as detail2 group by na_lang with rollup",

@@ -12,6 +12,12 @@ namespace kl {
 SqlText locationLevelsShown();
 SqlText locationLevelsGrouped();
 
+// "where l.liste in (?,?,?) " with one value per list number.
+void appendListCondition(SqlStatement& statement, const QStringList& listNumbers);
+
+// A text column, null taken as '', compared as the server's collation does.
+SqlText textCondition(const QString& column, const QString& comparison);
+
 // Volumes and areas of the given lists per forest location, counting only
 // log rows of the list type listType (bound five times, then one value per
 // list number).
