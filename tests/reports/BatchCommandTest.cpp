@@ -1,4 +1,5 @@
 #include "outside/workbook/Workbook.h"
+#include "support/BuildPrograms.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
@@ -28,13 +29,7 @@ INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart,
   (3, '900', '2026-10-12', 2, 1, '1', 1, 1, 1, 1.0, 1.0);
 )sql");
 
-QString batchProgram()
-{
-    const QString dir = qEnvironmentVariableIsSet("KL_BUILD_DIR")
-                            ? qEnvironmentVariable("KL_BUILD_DIR")
-                            : QStringLiteral(KL_BINARY_DIR);
-    return QDir(dir).filePath(QStringLiteral("kontrollliste-batch"));
-}
+using test::batchProgram;
 
 struct Result {
     int exitCode = -1;

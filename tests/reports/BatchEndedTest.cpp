@@ -3,6 +3,7 @@
 // older output stays as it was.
 
 #include "outside/workbook/Workbook.h"
+#include "support/BuildPrograms.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
@@ -35,13 +36,7 @@ INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart,
 
 const QByteArray kOlderOutput = "ein älterer Bericht";
 
-QString batchProgram()
-{
-    const QString dir = qEnvironmentVariableIsSet("KL_BUILD_DIR")
-                            ? qEnvironmentVariable("KL_BUILD_DIR")
-                            : QStringLiteral(KL_BINARY_DIR);
-    return QDir(dir).filePath(QStringLiteral("kontrollliste-batch"));
-}
+using test::batchProgram;
 
 QByteArray contentOf(const QString& path)
 {

@@ -3,6 +3,7 @@
 // sound report.
 
 #include "outside/workbook/Workbook.h"
+#include "support/BuildPrograms.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
@@ -30,13 +31,7 @@ INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart,
   (1, '101', '2026-10-06', 1, 1, '7', 1, 1, 4, 2.0, 3.0);
 )sql");
 
-QString batchProgram()
-{
-    const QString dir = qEnvironmentVariableIsSet("KL_BUILD_DIR")
-                            ? qEnvironmentVariable("KL_BUILD_DIR")
-                            : QStringLiteral(KL_BINARY_DIR);
-    return QDir(dir).filePath(QStringLiteral("kontrollliste-batch"));
-}
+using test::batchProgram;
 
 struct Result {
     int exitCode = -1; // -1: did not end in time

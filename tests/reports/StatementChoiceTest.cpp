@@ -1,4 +1,5 @@
 #include "outside/workbook/Workbook.h"
+#include "support/BuildPrograms.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
@@ -11,13 +12,7 @@
 namespace kl {
 namespace {
 
-QString batchProgram()
-{
-    const QString dir = qEnvironmentVariableIsSet("KL_BUILD_DIR")
-                            ? qEnvironmentVariable("KL_BUILD_DIR")
-                            : QStringLiteral(KL_BINARY_DIR);
-    return QDir(dir).filePath(QStringLiteral("kontrollliste-batch"));
-}
+using test::batchProgram;
 
 // Which source a run took shows in its failure: only a batched statement's
 // message names the switch to the exact ones. The database holds one list but
