@@ -29,13 +29,7 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
                                                 const QStringList& listNumbers)
 {
     SqlStatement s;
-    s.line("select " + locationLevelsShown() +
-           ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, flaeche ");
-    s.line("from ( ");
-    SqlText levels = "select ";
-    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
-        levels += isNull(level, "''") + " as " + level + ", ";
-    s.line(levels);
+    appendLocationSelect(s, QStringLiteral(" as "));
     volumeSplit(s, QString(), QString());
     s.line("naturalvollzug.flaeche ");
     s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "

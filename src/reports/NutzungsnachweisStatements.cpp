@@ -22,6 +22,18 @@ SqlText nhCondition()
 
 } // namespace
 
+void appendLocationSelect(SqlStatement& statement, const QString& asText)
+{
+    statement.line("select " + locationLevelsShown() +
+                   ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, "
+                   "flaeche ");
+    statement.line("from ( ");
+    SqlText levels = "select ";
+    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
+        levels += isNull(level, "''") + asText + level + ", ";
+    statement.line(levels);
+}
+
 void appendListCondition(SqlStatement& statement, const QStringList& listNumbers)
 {
     statement.line(QStringLiteral("where "))
@@ -62,13 +74,7 @@ SqlStatement nutzungsnachweisWOStatement(const QString& listType, const QStringL
         s.line(head);
         s.append(listTypeCondition).bind(listType);
     };
-    s.line("select " + locationLevelsShown() +
-           ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, flaeche ");
-    s.line("from ( ");
-    SqlText levels = "select ";
-    for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
-        levels += isNull(level, "''") + "as " + level + ", ";
-    s.line(levels);
+    appendLocationSelect(s, QStringLiteral("as "));
 
     subqueryHead("(select sum(kubatur) from logs  inner join listenart on listenart.listenart = "
                  "logs.listenart");

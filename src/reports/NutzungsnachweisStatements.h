@@ -12,6 +12,11 @@ namespace kl {
 SqlText locationLevelsShown();
 SqlText locationLevelsGrouped();
 
+// The location statement's select of the six levels and its sums, then the
+// head of its detail rows with each level null as ''; asText goes between a
+// level and its name.
+void appendLocationSelect(SqlStatement& statement, const QString& asText);
+
 // "where l.liste in (?,?,?) " with one value per list number.
 void appendListCondition(SqlStatement& statement, const QStringList& listNumbers);
 
