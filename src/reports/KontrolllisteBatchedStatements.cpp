@@ -80,9 +80,7 @@ SqlStatement invoicesStatement(const QString& verType, const QStringList& custom
 {
     const SqlText name = isNull("HR.R_NAME", "''");
     SqlStatement statement;
-    statement
-        .line("SELECT NP.KUNDE_ID AS KUNDE_ID, " + shownText(name) +
-              " AS ABSCHLAGSRECHNUNG, min(NP.id) AS first_position ")
+    statement.line("SELECT NP.KUNDE_ID AS KUNDE_ID, " + shownText(name) + " AS ABSCHLAGSRECHNUNG ")
         .line(QStringLiteral("FROM HEADERRECH HR "))
         .line("INNER JOIN NN_POSITIONEN NP ON " +
               sameText(QStringLiteral("HR.R_NAME"), QStringLiteral("NP.NN_NAME")) +
@@ -99,8 +97,10 @@ SqlStatement invoicesStatement(const QString& verType, const QStringList& custom
         .line("AND " + collated("NN_NAME") +
               " IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)")
         .line("GROUP BY " + collated("NP.KUNDE_ID") + ", " + collated(name))
-        // A customer's positions in their order, each naming one invoice.
-        .line(QStringLiteral("ORDER BY NP.KUNDE_ID, first_position"));
+        // A customer's positions in the order SQLite stores them, as the
+        // exact statement meets them; SQL Server's order is its own there too,
+        // and its tables need no column beyond the ones that statement reads.
+        .line("ORDER BY NP.KUNDE_ID" + sqliteOnly(QStringLiteral(", min(NP.rowid)")));
     return statement;
 }
 
@@ -221,11 +221,11 @@ SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
 }
 
 // Each buyer where it first occurs: the lot's logs in their order, and the
-// billing rows of a log in theirs.
+// billing rows of a log in theirs (on SQLite).
 SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists)
 {
     SqlStatement statement = lotRows(buyerColumns() + ", ");
-    statement.append("min(logs.id_log) as first_log, min(logs_rech.id) as first_rech ")
+    statement.append(QStringLiteral("min(logs.id_log) as first_log "))
         .line("From logs " + kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
@@ -233,7 +233,9 @@ SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& 
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated(isNull("personal.vorname", "''")) + ", " +
                               collated(isNull("personal.name", "''")));
-    statement.line("order by logs.liste, " + collated("lot") + ", dsart, first_log, first_rech");
+    // The billing rows in the order SQLite stores them (see the invoices).
+    statement.line("order by logs.liste, " + collated("lot") + ", dsart, first_log" +
+                   sqliteOnly(QStringLiteral(", min(logs_rech.rowid)")));
     return statement;
 }
 

@@ -72,7 +72,7 @@ SqlStatement invoicesStatement(const QString& verType, const QString& kunde)
         .append(QStringLiteral(" "))
         .line("AND " + collated("NN_NAME") +
               " IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)" +
-              sqliteOnly("\ngroup by " + collated(name) + " order by min(NP.id)"));
+              sqliteOnly("\ngroup by " + collated(name) + " order by min(NP.rowid)"));
     return statement;
 }
 
@@ -238,7 +238,7 @@ SqlStatement buyersStatement(const LotFilter& lot)
     lotCondition(statement, QStringLiteral("logs.liste"), lot)
         .append(sqliteOnly("\ngroup by " + collated(isNull("personal.vorname", "''")) + ", " +
                            collated(isNull("personal.name", "''")) +
-                           " order by min(logs.id_log), min(logs_rech.id)"));
+                           " order by min(logs.id_log), min(logs_rech.rowid)"));
     return statement;
 }
 

@@ -128,7 +128,7 @@ std::vector<Golden> goldens()
         {"buyers", batchedBuyersStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
          "isnull(personal.vorname,'') as [vorname], isnull(personal.name,'') as [name], "
-         "min(logs.id_log) as first_log, min(logs_rech.id) as first_rech \r"
+         "min(logs.id_log) as first_log \r"
          "From logs inner join listenart on listenart.listenart = logs.listenart and "
          "listenart.text = ? \r"
          "left join logs_rech on logs.id_log = logs_rech.id_log \r"
@@ -136,7 +136,7 @@ std::vector<Golden> goldens()
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, isnull(personal.vorname,''), "
          "isnull(personal.name,'')\r"
-         "order by logs.liste, lot, dsart, first_log, first_rech",
+         "order by logs.liste, lot, dsart, first_log",
          kTypeAndListValues},
         {"owners", batchedOwnersStatement(kType, kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, isnull(a3_name,'') as "
@@ -154,8 +154,7 @@ std::vector<Golden> goldens()
          "logs.frei5, logs.zustext5, logs_rech.a3_kunde, logs_rech.a2_kunde",
          kTypeAndListValues},
         {"A3 invoices", batchedA3InvoicesStatement(kCustomers),
-         "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG, min(NP.id) AS "
-         "first_position \r"
+         "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG \r"
          "FROM HEADERRECH HR \r"
          "INNER JOIN NN_POSITIONEN NP ON HR.R_NAME = NP.NN_NAME  AND HR.VER_TYPE = NP.VER_TYPE and "
          "np.mas = 1 \r"
@@ -165,11 +164,10 @@ std::vector<Golden> goldens()
          "AND NP.KUNDE_ID IN (?,?) \r"
          "AND NN_NAME IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)\r"
          "GROUP BY NP.KUNDE_ID, isnull(HR.R_NAME,'')\r"
-         "ORDER BY NP.KUNDE_ID, first_position",
+         "ORDER BY NP.KUNDE_ID",
          kCustomerValues},
         {"A2 invoices", batchedA2InvoicesStatement(kCustomers),
-         "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG, min(NP.id) AS "
-         "first_position \r"
+         "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG \r"
          "FROM HEADERRECH HR \r"
          "INNER JOIN NN_POSITIONEN NP ON HR.R_NAME = NP.NN_NAME  AND HR.VER_TYPE = NP.VER_TYPE and "
          "np.mas = 1 \r"
@@ -179,7 +177,7 @@ std::vector<Golden> goldens()
          "AND NP.KUNDE_ID IN (?,?) \r"
          "AND NN_NAME IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)\r"
          "GROUP BY NP.KUNDE_ID, isnull(HR.R_NAME,'')\r"
-         "ORDER BY NP.KUNDE_ID, first_position",
+         "ORDER BY NP.KUNDE_ID",
          kCustomerValues},
     };
 }
