@@ -7,6 +7,7 @@
 #include "outside/workbook/OutputFile.h"
 #include "outside/workbook/Workbook.h"
 #include "reports/PdfExport.h"
+#include "reports/ReportRun.h"
 #include "reports/SpreadsheetApplication.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
@@ -73,6 +74,12 @@ std::optional<QString> ReportService::findTemplate(const TemplateRequest& reques
             return std::nullopt;
         folder = *configured;
     }
+    if (request.folderMustExist && !folder.isEmpty() &&
+        !(QFileInfo(folder).isDir() && QFileInfo(folder).isReadable()))
+        throw ReportError(QStringLiteral("Der Vorlagenordner „%1“ (PathTemplates) ist kein "
+                                         "lesbarer Ordner.")
+                              .arg(QDir::toNativeSeparators(folder)),
+                          QString());
     const TemplateChoice choice = chooseTemplate(folder, lister);
     if (!choice.path.isEmpty())
         return choice.path;
@@ -116,19 +123,24 @@ void ReportService::show(SpreadsheetApplication& viewer,
     const QString path = askSavePath();
     if (path.isEmpty())
         return;
-    // The run's database is open, so its text parses.
-    const QString database = databaseFile(m_settings.connectionText);
-    if (!database.isEmpty())
-        workbook->protectFile(database);
+    for (const QString& input : protectedInputs(QString()))
+        workbook->protectFile(input);
     workbook->save(path);
 }
 
 QStringList ReportService::protectedInputs(const QString& templatePath) const
 {
-    QStringList files{templatePath};
+    QStringList files;
+    if (!templatePath.isEmpty())
+        files << templatePath;
+    // The run's database is open, so its text parses.
     const QString database = databaseFile(m_settings.connectionText);
     if (!database.isEmpty())
         files << database;
+    // The configuration file too: a report saved over it would lose it.
+    const QString ini = m_settings.iniPath.isEmpty() ? defaultIniPath() : m_settings.iniPath;
+    if (QFileInfo::exists(ini))
+        files << ini;
     return files;
 }
 
@@ -150,15 +162,15 @@ bool ReportService::run(const ReportSelection& selection, const TemplateRequest&
     for (const QString& input : inputs)
         workbook->protectFile(input);
     write(workbook.get(), selection);
-    // The PDF is made first and put in place last, so that a failed
-    // conversion leaves neither file behind.
-    std::optional<PdfExport> pdf;
+    // The PDF is made and written beside its target first and put in place
+    // last, so that a failed conversion or write leaves neither file behind.
+    std::unique_ptr<ReplacementFile> stagedPdf;
     if (!target.pdf.isEmpty())
-        pdf = PdfExport::convert(*workbook);
+        stagedPdf = PdfExport::convert(*workbook).stage(target.pdf);
     if (!target.output.isEmpty())
         workbook->save(target.output);
-    if (pdf)
-        pdf->save(target.pdf);
+    if (stagedPdf)
+        PdfExport::commit(*stagedPdf);
     return true;
 }
 

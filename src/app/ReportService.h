@@ -25,6 +25,9 @@ struct TemplateRequest {
     // Without a configuration file no folder is searched (the shipped
     // template is used) instead of reporting the missing file.
     bool configurationOptional = false;
+    // A configured folder that is no readable folder is an error, instead of
+    // the listing keeping the folder it had (the working directory).
+    bool folderMustExist = false;
     // Two or more matches: the one to use, a name in the folder or a path.
     std::function<QString(const QStringList& names, const QString& folder)> choose;
     // No match in a configured folder: the one to use instead.
@@ -79,14 +82,17 @@ public:
     void show(SpreadsheetApplication& viewer, const std::function<QString()>& askSavePath) const;
 
     // The whole run into files: the template, the output checked before the
-    // run, the reports, then the PDF and the .xlsx file. The template and
-    // the database file are never replaced. False when the configuration
+    // run, the reports, then the PDF and the .xlsx file. The template, the
+    // database file and the configuration file are never replaced. False
+    // when the configuration
     // file could not be read.
     bool run(const ReportSelection& selection, const TemplateRequest& templates,
              const FileTarget& target) const;
 
 private:
     std::unique_ptr<Workbook> open(const QString& path) const;
+    // The files that no output may replace; an empty templatePath leaves
+    // the template out.
     QStringList protectedInputs(const QString& templatePath) const;
 
     StartupSettings m_settings;

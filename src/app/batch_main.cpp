@@ -17,6 +17,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -103,7 +104,12 @@ int run(const QStringList& arguments)
                         QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
                             .arg(folder, names.join(QStringLiteral(", ")))};
     };
-    templates.noneFound = [](const QString&) { return shippedTemplatePath(); };
+    templates.folderMustExist = true;
+    templates.noneFound = [](const QString& folder) -> QString {
+        throw BatchExit{kExitFailure,
+                        QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden! (%1)")
+                            .arg(QDir::toNativeSeparators(folder))};
+    };
     BatchProgress progress(static_cast<int>(selection.listNumbers.size()));
     RunCallbacks callbacks;
     callbacks.status = [&progress](const QString& text) { progress.status(text); };

@@ -142,6 +142,11 @@ QString PdfExport::checkTarget(const QString& path, const QStringList& protected
 
 void PdfExport::save(const QString& path) const
 {
+    commit(*stage(path));
+}
+
+std::unique_ptr<ReplacementFile> PdfExport::stage(const QString& path) const
+{
     const QString file = checkTarget(path, {});
     const auto failed = [&path](const QString& reason) {
         return pdfError(QStringLiteral("Die PDF-Datei „%1“ konnte nicht geschrieben werden: %2")
@@ -151,16 +156,25 @@ void PdfExport::save(const QString& path) const
     if (!pdf.open(QIODevice::ReadOnly))
         throw failed(pdf.errorString());
     try {
-        ReplacementFile replacement(
+        auto replacement = std::make_unique<ReplacementFile>(
             file, QStringLiteral("Die PDF-Datei „%1“ konnte nicht geschrieben werden.")
                       .arg(QDir::toNativeSeparators(path)));
-        QFile target(replacement.temporaryPath());
+        QFile target(replacement->temporaryPath());
         if (!target.open(QIODevice::WriteOnly))
             throw failed(target.errorString());
         if (target.write(pdf.readAll()) != pdf.size() || !target.flush())
             throw failed(target.errorString());
         target.close();
-        replacement.commit();
+        return replacement;
+    } catch (const WorkbookError& error) {
+        throw pdfError(error.message());
+    }
+}
+
+void PdfExport::commit(ReplacementFile& staged)
+{
+    try {
+        staged.commit();
     } catch (const WorkbookError& error) {
         throw pdfError(error.message());
     }

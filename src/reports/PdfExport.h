@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/workbook/OutputFile.h"
 #include "outside/workbook/PendingCleanup.h"
 
 #include <QString>
@@ -34,6 +35,13 @@ public:
     // file there. A link keeps pointing where it did and an existing file
     // keeps its permissions. Throws ReportError naming the file.
     void save(const QString& path) const;
+
+    // save() in two steps, for a caller that writes another file between
+    // them: stage() writes the PDF into a private folder beside path, so that
+    // a failure there comes before the other file is written; commit() puts
+    // it in place. Both throw ReportError naming the file.
+    std::unique_ptr<ReplacementFile> stage(const QString& path) const;
+    static void commit(ReplacementFile& staged);
 
 private:
     PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath);

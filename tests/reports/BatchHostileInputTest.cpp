@@ -109,11 +109,29 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
     const QString pdfLink = file("Bericht.pdf");
     QFile::link(older, pdfLink);
     const QStringList list = {"--list", "101", "--output", m_output};
+    const auto iniNaming = [this](const char* name, const QString& folder) {
+        const QString path = file(name);
+        QFile ini(path);
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("PathTemplates=" + folder.toUtf8() + "\n");
+        return path;
+    };
+    const QString ini = iniNaming("brisvane.ini", QString());
+    const QByteArray iniBytes = contentOf(ini);
+    const QString emptyFolder = file("leer");
+    QDir().mkpath(emptyFolder);
+    const QStringList withoutTemplate = {"--connection", fixture.connectionText(),
+                                         "--rel-column", "",
+                                         "--year",       "",
+                                         "--list",       "101",
+                                         "--output",     m_output};
+    const QString linkedFolder = file("Verweis");
+    QFile::link(m_dir.path(), linkedFolder);
     const struct {
         const char* name;
         QStringList arguments;
         int exitCode;
-        const char* messagePart;
+        QString messagePart;
     } cases[] = {
         {"output is the database",
          run(fixture) + QStringList{"--list", "101", "--output", fixture.path()}, 1,
@@ -132,6 +150,20 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
         {"pdf links to the output",
          run(fixture) + QStringList{"--list", "101", "--output", older, "--pdf", pdfLink}, 1,
          "Das ist dieselbe Datei wie"},
+        {"output is the configuration file",
+         run(fixture) + QStringList{"--ini", ini, "--list", "101", "--output", ini}, 1,
+         "dieselbe Datei wie"},
+        {"pdf is the output through a linked folder",
+         run(fixture) + list + QStringList{"--pdf", QDir(linkedFolder).filePath("Bericht.xlsx")}, 2,
+         "--output und --pdf nennen dieselbe Datei."},
+        {"template missing", run(fixture) + list + QStringList{"--template", file("fehlt.xltx")}, 1,
+         "„" + file("fehlt.xltx") + "“ gibt es nicht"},
+        {"template folder missing",
+         withoutTemplate + QStringList{"--ini", iniNaming("ordner.ini", file("fehlt"))}, 1,
+         "(PathTemplates) ist kein lesbarer Ordner"},
+        {"no template in the folder",
+         withoutTemplate + QStringList{"--ini", iniNaming("leer.ini", emptyFolder)}, 1,
+         "Keine Exelvorlage (Kontrollliste.xlt) vorhanden!"},
         {"template is a pipe", run(fixture) + list + QStringList{"--template", fifo("vorlage")}, 1,
          "keine lesbare Arbeitsmappe"},
         {"ini is a pipe",
@@ -156,8 +188,7 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
         SCOPED_TRACE(c.name);
         const Result result = runBatch(c.arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
-        EXPECT_TRUE(result.err.contains(QString::fromUtf8(c.messagePart)))
-            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(c.messagePart)) << result.err.toStdString();
         EXPECT_FALSE(result.err.contains(QStringLiteral("geheim")));
         EXPECT_FALSE(QFileInfo::exists(m_output));
     }
@@ -165,6 +196,7 @@ TEST_F(BatchHostileInput, RefusedWithAClearMessageAndNoOutput)
     EXPECT_EQ(contentOf(m_template), templateBytes);
     EXPECT_TRUE(QFileInfo(templateLink).isSymLink());
     EXPECT_EQ(contentOf(older), QByteArray());
+    EXPECT_EQ(contentOf(ini), iniBytes);
 }
 
 TEST_F(BatchHostileInput, PrintedListsEscapeControlCharacters)

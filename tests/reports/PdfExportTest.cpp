@@ -213,6 +213,20 @@ TEST_F(BatchPdf, TheDemoReportHoldsEachListAndEverySheetInOrder)
                     .contains(QRegularExpression(QStringLiteral("Page size: +841\\.\\d+ x 595"))));
 }
 
+TEST_F(BatchPdf, APdfThatCannotBeWrittenLeavesNoWorkbook)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the PDF output is not tested";
+    // The folder exists, but nothing can be made in it.
+    const QString unwritable = QStringLiteral("/proc/self/Bericht.pdf");
+    const Result result = run({QStringLiteral("--all"), QStringLiteral("--pdf"), unwritable,
+                               QStringLiteral("--output"), m_xlsx});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(unwritable)) << result.err.toStdString();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
 TEST_F(BatchPdf, WithoutLibreOfficeNeitherFileIsWritten)
 {
     const Result result = run({QStringLiteral("--all"), QStringLiteral("--pdf"), m_pdf,

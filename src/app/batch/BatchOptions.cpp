@@ -137,9 +137,15 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
     }
     options.output = value("output");
     options.pdf = value("pdf");
-    const auto samePath = [](const QString& a, const QString& b) {
-        return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
-               QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    // Neither file may exist yet, so their folders are resolved, links and all.
+    const auto resolved = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                                : QDir(folder).filePath(info.fileName());
+    };
+    const auto samePath = [&resolved](const QString& a, const QString& b) {
+        return resolved(a) == resolved(b);
     };
     if (!options.pdf.isEmpty() && !options.output.isEmpty() &&
         samePath(options.pdf, options.output))

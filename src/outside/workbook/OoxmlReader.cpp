@@ -325,6 +325,9 @@ void PackageReader::keepParts(const QSet<QString>& regenerated)
 void readWorkbookPackage(const QString& path, const QString& shownName, Workbook::Data& workbook)
 {
     const QFileInfo info(path);
+    if (!info.exists())
+        throw WorkbookError(QStringLiteral("Die Datei „%1“ gibt es nicht.")
+                                .arg(QDir::toNativeSeparators(shownName)));
     if (!info.isFile() || !info.isReadable())
         throw WorkbookError(QStringLiteral("Die Datei „%1“ ist keine lesbare Arbeitsmappe.")
                                 .arg(QDir::toNativeSeparators(shownName)));
