@@ -40,6 +40,22 @@ ReportError snapshotFailed(const DatabaseError& error)
                        QStringLiteral("Abgebrochen"));
 }
 
+class TextCutHook {
+public:
+    TextCutHook(std::function<void(const QString&)>& hook,
+                const std::function<void(const QString&)>& warning)
+        : m_hook(hook)
+    {
+        m_hook = warning;
+    }
+    TextCutHook(const TextCutHook&) = delete;
+    TextCutHook& operator=(const TextCutHook&) = delete;
+    ~TextCutHook() { m_hook = nullptr; }
+
+private:
+    std::function<void(const QString&)>& m_hook;
+};
+
 } // namespace
 
 void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
@@ -68,10 +84,10 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
                                   status,   selection.statements};
             if (warning)
                 context.warning = warning;
-            auto& textCut = context.sheet.data().textCut;
-            textCut = context.warning;
+            // The sheet outlives the run's callbacks: its hook goes with the
+            // writer, whether it ends or throws.
+            const TextCutHook hook(context.sheet.data().textCut, context.warning);
             step.writer(context, selection.listNumbers);
-            textCut = nullptr;
         } catch (const DatabaseError& error) {
             throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
         } catch (const WorkbookError& error) {
@@ -82,10 +98,14 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
     }
 
     if (snapshot) {
+        // Every sheet is written by now from one state of the database; a
+        // transaction that will not end takes nothing of that away.
         try {
             snapshot->end();
         } catch (const DatabaseError& error) {
-            throw snapshotFailed(error);
+            if (warning)
+                warning(QStringLiteral("Die Lesetransaktion konnte nicht beendet werden: ") +
+                        error.description());
         }
     }
 

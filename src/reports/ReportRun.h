@@ -46,7 +46,8 @@ private:
 // numbers, or an empty last one, is no run: nothing happens. Throws
 // ReportError when a writer fails; what was written so far stays in the
 // workbook. Warnings that do not stop the run (a text cut at the format's
-// limit) go to warning.
+// limit, a read transaction that does not end after the last sheet) go to
+// warning.
 void runReports(Database& database, Workbook& workbook, const ReportSelection& selection,
                 const QDate& today, const std::function<void(const QString&)>& status,
                 const std::function<void(const QString&)>& warning = {});
