@@ -1,6 +1,7 @@
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "outside/database/Database.h"
 #include "support/SqliteFixture.h"
+#include "support/StatementGoldens.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,12 +19,7 @@ const QVariantList kTypeAndListValues{kType, QStringLiteral("101"), QStringLiter
 const QVariantList kListValues{QStringLiteral("101"), QStringLiteral("102")};
 const QVariantList kCustomerValues{QStringLiteral("K1"), QStringLiteral("K2")};
 
-struct Golden {
-    const char* name;
-    SqlStatement statement;
-    const char* sqlServer;
-    QVariantList values;
-};
+using test::Golden;
 
 std::vector<Golden> goldens()
 {
@@ -184,27 +180,12 @@ std::vector<Golden> goldens()
 
 TEST(KontrolllisteBatchedStatements, SqlServerTextsReadAsTheirFragments)
 {
-    for (const Golden& golden : goldens()) {
-        EXPECT_EQ(golden.statement.text(SqlDialect::SqlServer).toStdString(),
-                  std::string(golden.sqlServer))
-            << golden.name;
-        EXPECT_EQ(golden.statement.values(), golden.values) << golden.name;
-        EXPECT_EQ(golden.statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')),
-                  golden.values.size())
-            << golden.name;
-    }
+    test::expectSqlServerTexts(goldens());
 }
 
 TEST(KontrolllisteBatchedStatements, SqliteTextsRunOnTheSchema)
 {
-    const test::SqliteFixture fixture;
-    const auto database = Database::open(fixture.connectionText());
-    for (const Golden& golden : goldens()) {
-        const QString sqlite = golden.statement.text(SqlDialect::Sqlite);
-        EXPECT_FALSE(sqlite.contains(QStringLiteral("isnull"))) << golden.name;
-        EXPECT_FALSE(sqlite.contains(QStringLiteral("TOP 1"))) << golden.name;
-        EXPECT_NO_THROW(database->execute(golden.statement)) << golden.name;
-    }
+    test::expectSqliteTextsRun(goldens());
 }
 
 // One mark per value, however many lists a chunk has.

@@ -1,6 +1,7 @@
 #include "reports/KontrolllisteStatements.h"
 #include "outside/database/Database.h"
 #include "support/SqliteFixture.h"
+#include "support/StatementGoldens.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@ const QVariantList kLotValues{QStringLiteral("Holzliste"), QStringLiteral("101")
                               QStringLiteral("7"), 2};
 const QVariantList kLotValuesWithoutType{QStringLiteral("101"), QStringLiteral("7"), 2};
 
-struct Golden {
-    const char* name;
-    SqlStatement statement;
-    const char* sqlServer;
-    QVariantList values;
-};
+using test::Golden;
 
 std::vector<Golden> goldens()
 {
@@ -157,29 +153,14 @@ std::vector<Golden> goldens()
 
 TEST(KontrolllisteStatements, SqlServerTextsReadAsTheirFragments)
 {
-    for (const Golden& golden : goldens()) {
-        EXPECT_EQ(golden.statement.text(SqlDialect::SqlServer).toStdString(),
-                  std::string(golden.sqlServer))
-            << golden.name;
-        EXPECT_EQ(golden.statement.values(), golden.values) << golden.name;
-        EXPECT_EQ(golden.statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')),
-                  golden.values.size())
-            << golden.name;
-    }
+    test::expectSqlServerTexts(goldens());
 }
 
 // Every SQLite rendering runs on the schema; the sheet tests check what the
 // rows hold.
 TEST(KontrolllisteStatements, SqliteTextsRunOnTheSchema)
 {
-    const test::SqliteFixture fixture;
-    const auto database = Database::open(fixture.connectionText());
-    for (const Golden& golden : goldens()) {
-        const QString sqlite = golden.statement.text(SqlDialect::Sqlite);
-        EXPECT_FALSE(sqlite.contains(QStringLiteral("isnull"))) << golden.name;
-        EXPECT_FALSE(sqlite.contains(QStringLiteral("TOP 1"))) << golden.name;
-        EXPECT_NO_THROW(database->execute(golden.statement)) << golden.name;
-    }
+    test::expectSqliteTextsRun(goldens());
 }
 
 } // namespace
