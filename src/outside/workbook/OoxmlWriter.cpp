@@ -115,13 +115,16 @@ std::string PackageWriter::workbookXml() const
             " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"");
     xml += ns.toStdString() + ">";
     QString before = m_data.workbookXmlBeforeSheets;
+    // Only the attribute of a workbookView element itself: a longer element
+    // or attribute name that begins alike is kept as it is.
     static const QRegularExpression activeTab(
-        QStringLiteral("activeTab\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+        QStringLiteral("(<workbookView\\s[^>]*?)(?<=\\s)activeTab\\s*=\\s*(?:\"[^\"]*\"|'[^']*')"));
+    static const QRegularExpression viewTag(QStringLiteral("<workbookView(?=[\\s/>])"));
     const QString tab = QStringLiteral("activeTab=\"%1\"").arg(m_data.active);
     if (before.contains(activeTab))
-        before.replace(activeTab, tab);
-    else if (before.contains(QLatin1String("<workbookView")))
-        before.replace(QLatin1String("<workbookView"), QStringLiteral("<workbookView ") + tab);
+        before.replace(activeTab, QStringLiteral("\\1") + tab);
+    else if (before.contains(viewTag))
+        before.replace(viewTag, QStringLiteral("<workbookView ") + tab);
     else
         before += QStringLiteral("<bookViews><workbookView %1/></bookViews>").arg(tab);
     xml += before.toStdString();

@@ -251,6 +251,38 @@ TEST(HostileTemplate, NoKeptPartSharesANameWithAWrittenOneInAnyCase)
               QStringLiteral("neu"));
 }
 
+// The active sheet is written into the workbook view only: an element or an
+// attribute whose name merely begins alike stays as it was.
+TEST(HostileTemplate, TheActiveSheetGoesIntoTheWorkbookViewOnly)
+{
+    const struct {
+        const char* what;
+        QByteArray view;
+    } cases[] = {
+        {"longer element name", "<workbookViewa ctiveTab=\"0\"/>"},
+        {"longer attribute name", "<workbookView xactiveTab=\"0\"/>"},
+        {"view with its tab", "<workbookView firstSheet=\"0\" activeTab=\"2\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entries entries = shippedEntries();
+        QByteArray& workbookXml = entries["xl/workbook.xml"];
+        const qsizetype from = workbookXml.indexOf("<workbookView");
+        ASSERT_GE(from, 0);
+        workbookXml.replace(from, workbookXml.indexOf("/>", from) + 2 - from, c.view);
+        QTemporaryDir dir;
+        auto workbook =
+            Workbook::fromTemplate(writePackage(dir.filePath(QStringLiteral("t.xltx")), entries));
+        workbook->activate(QStringLiteral("NutzungsnachweisWO"));
+        const QString saved = dir.filePath(QStringLiteral("out.xlsx"));
+        workbook->save(saved);
+        const QByteArray written =
+            ZipReader(saved, QStringLiteral("unlesbar")).read(QStringLiteral("xl/workbook.xml"));
+        EXPECT_EQ(xmlWellFormednessFault(written), QString()) << written.toStdString();
+        EXPECT_EQ(written.count("activeTab=\"1\""), 1) << written.toStdString();
+    }
+}
+
 TEST(XmlWellFormed, TheStrictCheckFollowsTheRules)
 {
     const struct {
