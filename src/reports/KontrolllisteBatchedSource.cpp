@@ -56,12 +56,16 @@ public:
             m_chunk.listOfNumber.push_back(m_chunk.listIndex.value(key, m_chunk.lists.size()));
             if (m_chunk.listIndex.contains(key))
                 continue;
-            // The statements take each list once; a list asked for twice is
-            // shown twice.
             m_chunk.listIndex.insert(key, m_chunk.lists.size());
             m_chunk.lists.push_back({number, {}, {}});
-            m_chunk.distinct << number;
         }
+        m_chunk.distinct = distinctLists(listNumbers);
+        startReading(m_chunk.distinct);
+    }
+
+    void readNext(const QStringList& listNumbers) override
+    {
+        startReading(distinctLists(listNumbers));
     }
 
     KontrolllisteClient client(qsizetype list) override
@@ -107,6 +111,53 @@ private:
             KontrolllisteLot* found = nullptr;
         } lastRow;
     };
+
+    // The statements take each list once; a list asked for twice is shown
+    // twice.
+    static QStringList distinctLists(const QStringList& listNumbers)
+    {
+        QStringList distinct;
+        QSet<QString> seen;
+        for (const QString& number : listNumbers) {
+            if (!seen.contains(sameText(number))) {
+                seen.insert(sameText(number));
+                distinct << number;
+            }
+        }
+        return distinct;
+    }
+
+    // Every kind of a chunk starts reading, side by side where the database
+    // can, in the order the writer takes them; the ones already under way
+    // stay as they are.
+    void startReading(const QStringList& lists)
+    {
+        for (const SqlStatement& statement : chunkStatements(lists))
+            m_database.readAhead(statement);
+    }
+
+    // The statements of a chunk whose values come from the lists alone.
+    std::vector<SqlStatement> chunkStatements(const QStringList& lists) const
+    {
+        std::vector<SqlStatement> statements;
+        statements.push_back(batchedClientIdsStatement(m_listType, lists));
+        statements.push_back(lotsStatement(lists));
+        statements.push_back(batchedLocationStatement(m_listType, lists));
+        statements.push_back(batchedHaStatement(m_listType, lists));
+        statements.push_back(batchedHsStatement(m_listType, lists));
+        statements.push_back(batchedGklStatement(m_listType, lists));
+        if (!m_lotsWithAverages)
+            statements.push_back(batchedAveragePieceVolumeStatement(lists));
+        statements.push_back(batchedBuyersStatement(m_listType, lists));
+        statements.push_back(batchedOwnersStatement(m_listType, lists));
+        return statements;
+    }
+
+    SqlStatement lotsStatement(const QStringList& lists) const
+    {
+        return m_lotsWithAverages ? batchedHolzlisteLotsStatement(m_listType, lists)
+                                  : batchedLotsStatement(m_listType, lists);
+    }
 
     const KontrolllisteList& listAt(qsizetype list) const
     {
@@ -194,9 +245,7 @@ private:
 
     void readLots(Chunk& chunk, const QStringList& lists)
     {
-        RowSet rows =
-            m_database.execute(m_lotsWithAverages ? batchedHolzlisteLotsStatement(m_listType, lists)
-                                                  : batchedLotsStatement(m_listType, lists));
+        RowSet rows = m_database.execute(lotsStatement(lists));
         for (; !rows.eof(); rows.moveNext()) {
             if (KontrolllisteList* list = listOf(chunk, rows)) {
                 KontrolllisteLot lot;

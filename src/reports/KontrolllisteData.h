@@ -84,6 +84,9 @@ public:
     virtual ~KontrolllisteSource() = default;
     virtual int listsPerRead() const = 0;
     virtual void readAhead(const QStringList& listNumbers) = 0;
+    // The lists of the next readAhead(), told while this one's are written,
+    // so that a source can start reading them; it may do nothing.
+    virtual void readNext(const QStringList& listNumbers) = 0;
     virtual KontrolllisteClient client(qsizetype list) = 0;
     // The lots of the list with their lot key and dsart.
     virtual std::vector<KontrolllisteLot> lots(qsizetype list) = 0;
@@ -96,7 +99,7 @@ std::unique_ptr<KontrolllisteSource> exactKontrolllisteSource(Database& database
 
 // A handful of statements per chunk of lists. listsPerChunk keeps every
 // statement under the server's limit of bound values.
-inline constexpr int kListsPerChunk = 1000;
+inline constexpr int kListsPerChunk = 250;
 std::unique_ptr<KontrolllisteSource> batchedKontrolllisteSource(Database& database,
                                                                 const QString& listType,
                                                                 int listsPerChunk = kListsPerChunk);

@@ -30,6 +30,7 @@ public:
     int listsPerRead() const override { return 1; }
 
     void readAhead(const QStringList& listNumbers) override { m_listNumbers = listNumbers; }
+    void readNext(const QStringList&) override {}
 
     // Each client with a record replaces the one before: the last one read
     // is shown.

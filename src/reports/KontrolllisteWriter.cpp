@@ -125,6 +125,8 @@ void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
     for (qsizetype first = 0; first < listNumbers.size(); first += chunk) {
         const QStringList lists = listNumbers.mid(first, chunk);
         source.readAhead(lists);
+        if (first + chunk < listNumbers.size())
+            source.readNext(listNumbers.mid(first + chunk, chunk));
         for (qsizetype list = 0; list < lists.size(); ++list) {
             // The totals and the average start from 0 for every list.
             KontrolllisteBlock block{context, lists.at(list), rowOffset};

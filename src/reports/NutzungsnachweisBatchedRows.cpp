@@ -71,6 +71,33 @@ std::vector<QStringList> chunksOf(const QStringList& listNumbers, int listsPerCh
     return chunks;
 }
 
+// The statements that the rows below run, in their order: the lists' own
+// statement up to a chunk, one per chunk beyond.
+template <typename Build>
+std::vector<SqlStatement> statementsOf(const QStringList& listNumbers, int listsPerChunk,
+                                       Build build)
+{
+    if (listNumbers.size() <= listsPerChunk)
+        return {build(listNumbers)};
+    std::vector<SqlStatement> statements;
+    for (const QStringList& chunk : chunksOf(listNumbers, listsPerChunk))
+        statements.push_back(build(chunk));
+    return statements;
+}
+
+std::vector<SqlStatement> locationStatements(const QString& listType,
+                                             const QStringList& listNumbers, int listsPerChunk)
+{
+    return statementsOf(listNumbers, listsPerChunk, [&](const QStringList& lists) {
+        return batchedNutzungsnachweisWOStatement(listType, lists);
+    });
+}
+
+std::vector<SqlStatement> useTypeStatements(const QStringList& listNumbers, int listsPerChunk)
+{
+    return statementsOf(listNumbers, listsPerChunk, &batchedNutzungsnachweisNAStatement);
+}
+
 std::vector<Row> rowsOf(RowSet rows)
 {
     std::vector<Row> result;
@@ -140,12 +167,14 @@ std::vector<std::size_t> indexes(const QStringList& columns,
 RowSet batchedLocationRows(Database& database, const QString& listType,
                            const QStringList& listNumbers, int listsPerChunk)
 {
+    const std::vector<SqlStatement> statements =
+        locationStatements(listType, listNumbers, listsPerChunk);
     if (listNumbers.size() <= listsPerChunk)
-        return executeBatched(database, batchedNutzungsnachweisWOStatement(listType, listNumbers));
+        return executeBatched(database, statements.front());
     QStringList columns;
     std::vector<Row> rows;
-    for (const QStringList& chunk : chunksOf(listNumbers, listsPerChunk)) {
-        RowSet part = executeBatched(database, batchedNutzungsnachweisWOStatement(listType, chunk));
+    for (const SqlStatement& statement : statements) {
+        RowSet part = executeBatched(database, statement);
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
         std::move(partRows.begin(), partRows.end(), std::back_inserter(rows));
@@ -162,13 +191,14 @@ RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, in
 {
     const std::initializer_list<const char*> kUseTypeSums = {"planm", "ze", "nh", "gesamt",
                                                              "flaeche"};
+    const std::vector<SqlStatement> statements = useTypeStatements(listNumbers, listsPerChunk);
     if (listNumbers.size() <= listsPerChunk)
-        return executeBatched(database, batchedNutzungsnachweisNAStatement(listNumbers));
+        return executeBatched(database, statements.front());
     QStringList columns;
     std::vector<Row> useTypes;
     Row total;
-    for (const QStringList& chunk : chunksOf(listNumbers, listsPerChunk)) {
-        RowSet part = executeBatched(database, batchedNutzungsnachweisNAStatement(chunk));
+    for (const SqlStatement& statement : statements) {
+        RowSet part = executeBatched(database, statement);
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
         // The last row is the chunk's grand total.
@@ -187,6 +217,19 @@ RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, in
     if (!total.empty())
         rows.push_back(std::move(total));
     return RowSet(columns, std::move(rows));
+}
+
+void readLocationRowsAhead(Database& database, const QString& listType,
+                           const QStringList& listNumbers, int listsPerChunk)
+{
+    for (const SqlStatement& statement : locationStatements(listType, listNumbers, listsPerChunk))
+        database.readAhead(statement);
+}
+
+void readUseTypeRowsAhead(Database& database, const QStringList& listNumbers, int listsPerChunk)
+{
+    for (const SqlStatement& statement : useTypeStatements(listNumbers, listsPerChunk))
+        database.readAhead(statement);
 }
 
 } // namespace kl

@@ -25,4 +25,12 @@ RowSet batchedLocationRows(Database& database, const QString& listType,
 RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers,
                           int listsPerChunk = kUsageProofListsPerChunk);
 
+// Starts the statements of the rows above ahead (see Database::readAhead),
+// so that they read while another sheet is written.
+void readLocationRowsAhead(Database& database, const QString& listType,
+                           const QStringList& listNumbers,
+                           int listsPerChunk = kUsageProofListsPerChunk);
+void readUseTypeRowsAhead(Database& database, const QStringList& listNumbers,
+                          int listsPerChunk = kUsageProofListsPerChunk);
+
 } // namespace kl

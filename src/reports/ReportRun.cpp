@@ -6,6 +6,7 @@
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "outside/workbook/WorksheetData.h"
+#include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
 
@@ -74,6 +75,14 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
         } catch (const DatabaseError& error) {
             throw snapshotFailed(error);
         }
+    }
+    // The usage proofs read the longest; they read while the Kontrollliste
+    // is written, where the database can.
+    if (selection.statements == StatementSource::Batched) {
+        if (selection.nutzungsnachweisWO)
+            readLocationRowsAhead(database, selection.listType, selection.listNumbers);
+        if (selection.nutzungsnachweisNA)
+            readUseTypeRowsAhead(database, selection.listNumbers);
     }
     for (const WriterStep& step : kWriters) {
         if (!(selection.*(step.ticked)))

@@ -2,6 +2,7 @@
 
 #include "outside/database/ConnectionText.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/ParallelReaders.h"
 #include "outside/database/SqliteCollation.h"
 #include "outside/database/SqliteDates.h"
 
@@ -12,9 +13,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <sqlite3.h>
+#include <thread>
 #include <unordered_map>
 
 namespace kl {
@@ -76,7 +79,13 @@ QVariant bindable(const QVariant& value, SqlDialect dialect)
 
 } // namespace
 
+// Connections that read ahead beside the run's own: the report statements of
+// one chunk and the usage proofs, a few more than that would only hold
+// memory.
+constexpr unsigned kMaxParallelReaders = 10;
+
 struct Database::Impl {
+    QString connectionText;
     QString connectionName;
     SqlDialect dialect = SqlDialect::Sqlite;
     ConnectionText connection;
@@ -87,6 +96,16 @@ struct Database::Impl {
     bool inReadTransaction = false;
     long long executedStatements = 0;
     std::chrono::steady_clock::duration statementTime{};
+
+    // Statements read ahead, until execute() takes them.
+    struct ReadAhead {
+        QString text;
+        QVariantList values;
+        std::future<RowSet> rows;
+    };
+    std::vector<ReadAhead> readAhead;
+    std::unique_ptr<ParallelReaders> readers;
+    bool readersTried = false;
 
     DatabaseError openError(const QString& description) const
     {
@@ -111,10 +130,34 @@ struct Database::Impl {
     void openOdbc(int loginTimeoutSeconds);
     QSqlQuery& prepared(const QString& text);
     RowSet fetch(QSqlQuery& query) const;
+    ParallelReaders* parallelReaders();
+    std::vector<ReadAhead>::iterator findReadAhead(const QString& text, const QVariantList& values)
+    {
+        return std::find_if(readAhead.begin(), readAhead.end(), [&](const ReadAhead& read) {
+            return read.text == text && read.values == values;
+        });
+    }
+    // Its rows to come, or none when the statement was not read ahead.
+    std::future<RowSet> takeReadAhead(const QString& text, const QVariantList& values)
+    {
+        const auto found = findReadAhead(text, values);
+        if (found == readAhead.end())
+            return {};
+        std::future<RowSet> rows = std::move(found->rows);
+        readAhead.erase(found);
+        return rows;
+    }
+    void endReadAhead();
 };
 
 void Database::Impl::openSqlite()
 {
+    // SQLite's memory statistics take one lock for the whole process on
+    // every allocation: connections that read side by side would queue on
+    // it. It can only be turned off before SQLite's first connection; later
+    // the call is refused and changes nothing.
+    static const bool noMemoryStatistics [[maybe_unused]] =
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     const QString file = connection.sqliteFile();
     const QFileInfo info(file);
     // The driver would create a missing file as a new, empty database.
@@ -181,6 +224,35 @@ QSqlQuery& Database::Impl::prepared(const QString& text)
     return *statements.emplace(text, std::move(query)).first->second;
 }
 
+ParallelReaders* Database::Impl::parallelReaders()
+{
+    if (dialect != SqlDialect::Sqlite || !inReadTransaction || readersTried)
+        return readers.get();
+    readersTried = true;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2)
+        return nullptr;
+    // In WAL mode a writer commits beside the run's shared lock, and a
+    // connection opened now could read its state.
+    QSqlQuery mode(QSqlDatabase::database(connectionName, false));
+    if (!mode.exec(QStringLiteral("pragma journal_mode")) || !mode.next() ||
+        mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+        return nullptr;
+    mode.finish();
+    readers = std::make_unique<ParallelReaders>(
+        connectionText, static_cast<int>(std::min(cores, kMaxParallelReaders)));
+    if (readers->size() == 0)
+        readers.reset();
+    return readers.get();
+}
+
+void Database::Impl::endReadAhead()
+{
+    readAhead.clear();
+    readers.reset();
+    readersTried = false;
+}
+
 RowSet Database::Impl::fetch(QSqlQuery& query) const
 {
     const QSqlRecord record = query.record();
@@ -233,6 +305,7 @@ Database::~Database()
 std::unique_ptr<Database> Database::open(const QString& connectionText, int loginTimeoutSeconds)
 {
     auto impl = std::make_unique<Impl>();
+    impl->connectionText = connectionText;
     impl->connection = ConnectionText::parse(connectionText);
     impl->connectionName = nextConnectionName();
     impl->dialect = impl->connection.kind() == ConnectionText::Kind::Sqlite ? SqlDialect::Sqlite
@@ -271,15 +344,19 @@ RowSet Database::execute(const SqlStatement& statement)
 {
     if (!m_impl->isOpen)
         throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
-    ++m_impl->executedStatements;
     const auto started = std::chrono::steady_clock::now();
     struct Timed {
         Impl& impl;
         std::chrono::steady_clock::time_point started;
         ~Timed() { impl.statementTime += std::chrono::steady_clock::now() - started; }
     } timed{*m_impl, started};
-    QSqlQuery& query = m_impl->prepared(statement.text(m_impl->dialect));
+    const QString text = statement.text(m_impl->dialect);
     const QVariantList& values = statement.values(m_impl->dialect);
+    // Counted when it was read ahead.
+    if (std::future<RowSet> rows = m_impl->takeReadAhead(text, values); rows.valid())
+        return rows.get();
+    ++m_impl->executedStatements;
+    QSqlQuery& query = m_impl->prepared(text);
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), bindable(values.at(i), m_impl->dialect));
     if (!query.exec()) {
@@ -288,6 +365,21 @@ RowSet Database::execute(const SqlStatement& statement)
         throw m_impl->queryError(error);
     }
     return m_impl->fetch(query);
+}
+
+void Database::readAhead(const SqlStatement& statement)
+{
+    if (!m_impl->isOpen)
+        return;
+    const QString text = statement.text(m_impl->dialect);
+    const QVariantList& values = statement.values(m_impl->dialect);
+    if (m_impl->findReadAhead(text, values) != m_impl->readAhead.end())
+        return;
+    ParallelReaders* readers = m_impl->parallelReaders();
+    if (!readers)
+        return;
+    ++m_impl->executedStatements;
+    m_impl->readAhead.push_back({text, values, readers->submit(statement)});
 }
 
 void Database::beginReadTransaction()
@@ -321,6 +413,7 @@ void Database::endReadTransaction()
     if (!m_impl->isOpen || !m_impl->inReadTransaction)
         return;
     m_impl->inReadTransaction = false;
+    m_impl->endReadAhead();
     QSqlDatabase db = QSqlDatabase::database(m_impl->connectionName, false);
     if (!db.rollback())
         throw m_impl->queryError(QStringLiteral("Die Lesetransaktion kann nicht enden: "),

@@ -32,11 +32,21 @@ public:
     // The statement text is prepared once per connection and reused.
     RowSet execute(const SqlStatement& statement);
 
-    // How many statements execute() has run on this connection, failed ones
-    // included; for tests and the benchmark.
+    // Starts the statement now, on a connection of its own that reads the
+    // same state, where that is sure: on SQLite inside a read transaction,
+    // unless the file is in WAL mode. execute() with the same statement
+    // then takes its rows or its error instead of running it. Elsewhere, or
+    // when no such connection opens, it does nothing and execute() runs the
+    // statement as ever; so it never fails. The read ahead ends with the
+    // transaction.
+    void readAhead(const SqlStatement& statement);
+
+    // How many statements execute() and readAhead() have run on this
+    // connection, failed ones included, each once; for tests and the
+    // benchmark.
     long long executedStatements() const;
-    // The wall time those statements took, rows fetched included, in
-    // milliseconds; for the benchmark.
+    // The wall time that execute() took, rows fetched or waited for
+    // included, in milliseconds; for the benchmark.
     double statementMilliseconds() const;
 
     // One read transaction around several statements, so that they all read

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "outside/database/RowSet.h"
+#include "outside/database/SqlStatement.h"
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kl {
+
+// Read-only connections to one SQLite file, each on a thread of its own and
+// in a read transaction of its own, that run statements side by side.
+// They read the state that another connection's read transaction holds as
+// long as that one keeps its shared lock on the file and the file is not in
+// WAL mode: no writer can commit before that lock goes. Only then may a
+// caller use them.
+class ParallelReaders {
+public:
+    // Opens up to count connections from the connection text and waits until
+    // each has begun or failed; the ones that failed are left out.
+    ParallelReaders(const QString& connectionText, int count);
+    // Waits for the statements under way; the ones not begun are dropped.
+    ~ParallelReaders();
+    ParallelReaders(const ParallelReaders&) = delete;
+    ParallelReaders& operator=(const ParallelReaders&) = delete;
+
+    // The connections that began.
+    int size() const { return m_ready; }
+
+    // Runs the statement on the next free connection; the future holds its
+    // rows or its DatabaseError. Statements begin in the order given.
+    std::future<RowSet> submit(SqlStatement statement);
+
+private:
+    struct Task {
+        SqlStatement statement;
+        std::promise<RowSet> rows;
+    };
+
+    void serve(const QString& connectionText);
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Task> m_tasks;
+    int m_started = 0; // begun or failed
+    int m_ready = 0;   // begun
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace kl
