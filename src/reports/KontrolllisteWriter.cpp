@@ -11,6 +11,7 @@ namespace kl {
 namespace {
 
 constexpr int kFirstDataRow = 9;
+constexpr qsizetype kFirstListsPerRead = 64;
 constexpr int kTemplateDataEnd = 800;
 
 void resetSheet(Worksheet& sheet)
@@ -121,12 +122,17 @@ void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
 {
     resetSheet(context.sheet);
     int rowOffset = 0;
-    const qsizetype chunk = source.listsPerRead();
+    // The first chunk is small, so that writing begins soon; each next one
+    // twice the last, up to the source's own, reads while the last is
+    // written.
+    const qsizetype largest = source.listsPerRead();
+    qsizetype chunk = std::min<qsizetype>(kFirstListsPerRead, largest);
     for (qsizetype first = 0; first < listNumbers.size(); first += chunk) {
+        chunk = first == 0 ? chunk : std::min(2 * chunk, largest);
         const QStringList lists = listNumbers.mid(first, chunk);
         source.readAhead(lists);
         if (first + chunk < listNumbers.size())
-            source.readNext(listNumbers.mid(first + chunk, chunk));
+            source.readNext(listNumbers.mid(first + chunk, std::min(2 * chunk, largest)));
         for (qsizetype list = 0; list < lists.size(); ++list) {
             // The totals and the average start from 0 for every list.
             KontrolllisteBlock block{context, lists.at(list), rowOffset};

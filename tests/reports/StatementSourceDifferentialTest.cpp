@@ -184,6 +184,9 @@ const DatabaseCase kDatabases[] = {
     {"seed 2, 24 x 9 x 4", {"--seed", "2", "--lists", "24", "--lots", "9", "--logs", "4"}},
     {"seed 3, 40 x 12 x 2", {"--seed", "3", "--lists", "40", "--lots", "12", "--logs", "2"}},
     {"seed 4, 12 x 40 x 1", {"--seed", "4", "--lists", "12", "--lots", "40", "--logs", "1"}},
+    // Enough lists of a type for chunks of growing size, read while the one
+    // before is written.
+    {"seed 9, 300 x 3 x 2", {"--seed", "9", "--lists", "300", "--lots", "3", "--logs", "2"}},
 };
 
 TEST_F(Databases, BothSourcesWriteTheSameWorkbook)
