@@ -105,8 +105,8 @@ private:
         // The lot of the last row looked up: a statement gives the rows of
         // a lot one after the other.
         struct {
-            QString liste;
-            QString lot;
+            QVariant liste;
+            QVariant lot;
             QVariant dsart;
             KontrolllisteLot* found = nullptr;
         } lastRow;
@@ -190,16 +190,16 @@ private:
     // dsart with a null and so find nothing.
     static KontrolllisteLot* lotOf(Chunk& chunk, const RowSet& rows)
     {
-        const QVariant dsart = rows.field(QStringLiteral("dsart"));
+        QVariant dsart = rows.field(QStringLiteral("dsart"));
         if (dsart.isNull())
             return nullptr;
-        QString liste = rows.field(QStringLiteral("liste")).toString();
-        QString lot = rows.field(QStringLiteral("lot")).toString();
+        QVariant liste = rows.field(QStringLiteral("liste"));
+        QVariant lot = rows.field(QStringLiteral("lot"));
         auto& last = chunk.lastRow;
         if (last.found && liste == last.liste && lot == last.lot && dsart == last.dsart)
             return last.found;
-        KontrolllisteLot* found = chunk.lots.value(lotKey(liste, lot, dsart));
-        last = {std::move(liste), std::move(lot), dsart, found};
+        KontrolllisteLot* found = chunk.lots.value(lotKey(liste.toString(), lot.toString(), dsart));
+        last = {std::move(liste), std::move(lot), std::move(dsart), found};
         return found;
     }
 

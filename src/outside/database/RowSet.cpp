@@ -26,12 +26,23 @@ QVariant RowSet::field(const QString& name) const
         throw DatabaseError(
             QStringLiteral("Feld \"%1\" kann nicht gelesen werden: kein aktueller Datensatz.")
                 .arg(name));
+    const auto column = static_cast<std::size_t>(columnIndex(name));
+    const std::vector<QVariant>& row = m_rows[m_current];
+    return column < row.size() ? row[column] : QVariant();
+}
+
+qsizetype RowSet::columnIndex(const QString& name) const
+{
+    // A loop over the rows asks for the same few names again and again.
+    for (const auto& [asked, index] : m_lookups) {
+        if (asked == name)
+            return index;
+    }
     // The first column of that name wins, as with ADO's Fields(name).
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0) {
-            const std::vector<QVariant>& row = m_rows[m_current];
-            return static_cast<std::size_t>(i) < row.size() ? row[static_cast<std::size_t>(i)]
-                                                            : QVariant();
+            m_lookups.emplace_back(name, i);
+            return i;
         }
     }
     throw DatabaseError(QStringLiteral("Das Feld \"%1\" gibt es im Ergebnis nicht.").arg(name));

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <utility>
 #include <vector>
 
 namespace kl {
@@ -32,7 +33,10 @@ public:
     const QStringList& columns() const { return m_columns; }
 
 private:
+    qsizetype columnIndex(const QString& name) const;
+
     QStringList m_columns;
+    mutable std::vector<std::pair<QString, qsizetype>> m_lookups;
     std::vector<std::vector<QVariant>> m_rows;
     std::size_t m_current = 0;
 };
