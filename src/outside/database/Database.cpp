@@ -106,6 +106,7 @@ struct Database::Impl {
     std::vector<ReadAhead> readAhead;
     std::unique_ptr<ParallelReaders> readers;
     bool readersTried = false;
+    sqlite3* sqlite = nullptr; // SQLite's own connection, for interrupt()
 
     DatabaseError openError(const QString& description) const
     {
@@ -174,6 +175,7 @@ void Database::Impl::openSqlite()
     if (!db.open())
         throw openError(QStringLiteral("Die Datenbank kann nicht geöffnet werden"), db.lastError());
     sqlite3* handle = sqliteHandle(db);
+    sqlite = handle;
     if (!handle || !registerSqliteFunctions(handle))
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
     if (!registerSqliteCollation(handle))
@@ -380,6 +382,12 @@ void Database::readAhead(const SqlStatement& statement)
         return;
     ++m_impl->executedStatements;
     m_impl->readAhead.push_back({text, values, readers->submit(statement)});
+}
+
+void Database::interrupt()
+{
+    if (m_impl->sqlite)
+        sqlite3_interrupt(m_impl->sqlite);
 }
 
 void Database::beginReadTransaction()

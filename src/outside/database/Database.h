@@ -41,6 +41,12 @@ public:
     // transaction.
     void readAhead(const SqlStatement& statement);
 
+    // Breaks off the statement that runs on this connection on another
+    // thread; it then fails with the database's message. Safe from any
+    // thread while the connection is open; SQLite only, elsewhere it does
+    // nothing.
+    void interrupt();
+
     // How many statements execute() and readAhead() have run on this
     // connection, failed ones included, each once; for tests and the
     // benchmark.

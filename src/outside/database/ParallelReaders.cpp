@@ -2,6 +2,8 @@
 
 #include "outside/database/Database.h"
 
+#include <chrono>
+
 namespace kl {
 
 ParallelReaders::ParallelReaders(const QString& connectionText, int count)
@@ -19,12 +21,19 @@ ParallelReaders::ParallelReaders(const QString& connectionText, int count)
 
 ParallelReaders::~ParallelReaders()
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_tasks.clear();
-    }
+    std::unique_lock lock(m_mutex);
+    m_stopping = true;
+    m_tasks.clear();
     m_changed.notify_all();
+    // A statement that begins just after an interrupt misses it: interrupted
+    // again until none runs. A connection leaves m_connections before it
+    // closes, so each one here is open.
+    while (m_running > 0) {
+        for (Database* connection : m_connections)
+            connection->interrupt();
+        m_changed.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    lock.unlock();
     for (std::thread& thread : m_threads)
         thread.join();
 }
@@ -62,8 +71,10 @@ void ParallelReaders::serve(const QString& connectionText)
     {
         const std::lock_guard lock(m_mutex);
         ++m_started;
-        if (database)
+        if (database) {
             ++m_ready;
+            m_connections.push_back(database.get());
+        }
     }
     m_changed.notify_all();
     if (!database)
@@ -74,16 +85,24 @@ void ParallelReaders::serve(const QString& connectionText)
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_stopping)
+            if (m_stopping) {
+                std::erase(m_connections, database.get());
                 break;
+            }
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
+            ++m_running;
         }
         try {
             task.rows.set_value(database->execute(task.statement));
         } catch (...) {
             task.rows.set_exception(std::current_exception());
         }
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_running;
+        }
+        m_changed.notify_all();
     }
     database.reset();
 }

@@ -13,6 +13,8 @@
 
 namespace kl {
 
+class Database;
+
 // Read-only connections to one SQLite file, each on a thread of its own and
 // in a read transaction of its own, that run statements side by side.
 // They read the state that another connection's read transaction holds as
@@ -24,7 +26,7 @@ public:
     // Opens up to count connections from the connection text and waits until
     // each has begun or failed; the ones that failed are left out.
     ParallelReaders(const QString& connectionText, int count);
-    // Waits for the statements under way; the ones not begun are dropped.
+    // Breaks off the statements under way and drops the ones not begun.
     ~ParallelReaders();
     ParallelReaders(const ParallelReaders&) = delete;
     ParallelReaders& operator=(const ParallelReaders&) = delete;
@@ -47,8 +49,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Task> m_tasks;
-    int m_started = 0; // begun or failed
-    int m_ready = 0;   // begun
+    std::vector<Database*> m_connections; // the ones that began
+    int m_started = 0;                    // begun or failed
+    int m_ready = 0;                      // begun
+    int m_running = 0;                    // statements under way
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

@@ -112,5 +112,25 @@ TEST(ReadAhead, ReadsOnlyTheStateOfItsTransaction)
     }
 }
 
+// A run that breaks off leaves statements under way that nobody takes: the
+// end of the transaction breaks them off instead of waiting for them, so a
+// statement that would count for hours ends this test at once.
+TEST(ReadAhead, TheEndBreaksOffWhatIsUnderWay)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: nothing reads ahead";
+    test::SqliteFixture fixture(QString::fromUtf8(kFixture));
+    auto database = Database::open(fixture.connectionText());
+    SqlStatement endless;
+    endless.line(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                                "select count(*) as c from n"));
+    database->beginReadTransaction();
+    database->readAhead(endless);
+    ASSERT_EQ(database->executedStatements(), 1);
+    database->endReadTransaction();
+    EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0002")))),
+              (QStringList{"7=4"}));
+}
+
 } // namespace
 } // namespace kl
