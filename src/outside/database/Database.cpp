@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <sqlite3.h>
 #include <thread>
 #include <unordered_map>
@@ -101,7 +102,7 @@ struct Database::Impl {
     struct ReadAhead {
         QString text;
         QVariantList values;
-        std::future<RowSet> rows;
+        ParallelReaders::Ticket ticket;
     };
     std::vector<ReadAhead> readAhead;
     std::unique_ptr<ParallelReaders> readers;
@@ -138,15 +139,16 @@ struct Database::Impl {
             return read.text == text && read.values == values;
         });
     }
-    // Its rows to come, or none when the statement was not read ahead.
-    std::future<RowSet> takeReadAhead(const QString& text, const QVariantList& values)
+    // Its ticket, or none when the statement was not read ahead.
+    std::optional<ParallelReaders::Ticket> takeReadAhead(const QString& text,
+                                                         const QVariantList& values)
     {
         const auto found = findReadAhead(text, values);
         if (found == readAhead.end())
-            return {};
-        std::future<RowSet> rows = std::move(found->rows);
+            return std::nullopt;
+        const ParallelReaders::Ticket ticket = found->ticket;
         readAhead.erase(found);
-        return rows;
+        return ticket;
     }
     void endReadAhead();
 };
@@ -355,8 +357,8 @@ RowSet Database::execute(const SqlStatement& statement)
     const QString text = statement.text(m_impl->dialect);
     const QVariantList& values = statement.values(m_impl->dialect);
     // Counted when it was read ahead.
-    if (std::future<RowSet> rows = m_impl->takeReadAhead(text, values); rows.valid())
-        return rows.get();
+    if (const auto ticket = m_impl->takeReadAhead(text, values))
+        return m_impl->readers->take(*ticket);
     ++m_impl->executedStatements;
     QSqlQuery& query = m_impl->prepared(text);
     for (qsizetype i = 0; i < values.size(); ++i)

@@ -24,6 +24,7 @@ ParallelReaders::~ParallelReaders()
     std::unique_lock lock(m_mutex);
     m_stopping = true;
     m_tasks.clear();
+    m_results.clear();
     m_changed.notify_all();
     // A statement that begins just after an interrupt misses it: interrupted
     // again until none runs. A connection leaves m_connections before it
@@ -38,16 +39,29 @@ ParallelReaders::~ParallelReaders()
         thread.join();
 }
 
-std::future<RowSet> ParallelReaders::submit(SqlStatement statement)
+ParallelReaders::Ticket ParallelReaders::submit(SqlStatement statement)
 {
-    std::future<RowSet> rows;
+    Ticket ticket = 0;
     {
         const std::lock_guard lock(m_mutex);
-        m_tasks.push_back({std::move(statement), {}});
-        rows = m_tasks.back().rows.get_future();
+        ticket = m_nextTicket++;
+        m_results.emplace(ticket, Result{});
+        m_tasks.push_back({ticket, std::move(statement)});
     }
-    m_changed.notify_one();
-    return rows;
+    m_changed.notify_all();
+    return ticket;
+}
+
+RowSet ParallelReaders::take(Ticket ticket)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_results.at(ticket).done; });
+    Result result = std::move(m_results.at(ticket));
+    m_results.erase(ticket);
+    lock.unlock();
+    if (result.error)
+        std::rethrow_exception(result.error);
+    return std::move(result.rows);
 }
 
 // A connection is used only on the thread that opened it.
@@ -93,14 +107,19 @@ void ParallelReaders::serve(const QString& connectionText)
             m_tasks.pop_front();
             ++m_running;
         }
+        Result result;
         try {
-            task.rows.set_value(database->execute(task.statement));
+            result.rows = database->execute(task.statement);
         } catch (...) {
-            task.rows.set_exception(std::current_exception());
+            result.error = std::current_exception();
         }
+        result.done = true;
         {
             const std::lock_guard lock(m_mutex);
             --m_running;
+            // Gone when the readers are being dropped.
+            if (const auto found = m_results.find(task.ticket); found != m_results.end())
+                found->second = std::move(result);
         }
         m_changed.notify_all();
     }

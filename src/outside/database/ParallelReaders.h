@@ -5,10 +5,12 @@
 
 #include <QString>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
-#include <future>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace kl {
@@ -23,6 +25,8 @@ class Database;
 // caller use them.
 class ParallelReaders {
 public:
+    using Ticket = std::uint64_t;
+
     // Opens up to count connections from the connection text and waits until
     // each has begun or failed; the ones that failed are left out.
     ParallelReaders(const QString& connectionText, int count);
@@ -34,21 +38,32 @@ public:
     // The connections that began.
     int size() const { return m_ready; }
 
-    // Runs the statement on the next free connection; the future holds its
-    // rows or its DatabaseError. Statements begin in the order given.
-    std::future<RowSet> submit(SqlStatement statement);
+    // Runs the statement on the next free connection. Statements begin in
+    // the order given.
+    Ticket submit(SqlStatement statement);
+    // Waits for a submitted statement and gives its rows, or throws its
+    // error; once for each ticket.
+    RowSet take(Ticket ticket);
 
 private:
     struct Task {
+        Ticket ticket;
         SqlStatement statement;
-        std::promise<RowSet> rows;
+    };
+    struct Result {
+        bool done = false;
+        RowSet rows;
+        std::exception_ptr error;
     };
 
     void serve(const QString& connectionText);
 
+    // All below under m_mutex, all changes told through m_changed.
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Task> m_tasks;
+    std::unordered_map<Ticket, Result> m_results; // submitted, not taken
+    Ticket m_nextTicket = 0;
     std::vector<Database*> m_connections; // the ones that began
     int m_started = 0;                    // begun or failed
     int m_ready = 0;                      // begun
