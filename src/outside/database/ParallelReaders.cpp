@@ -77,7 +77,7 @@ void ParallelReaders::serve(const QString& connectionText)
         cache.line(QStringLiteral("pragma cache_size = -2000"));
         database->execute(cache);
         database->beginReadTransaction();
-    } catch (const std::exception&) {
+    } catch (...) {
         // Left out: its statements go to the others, or to the caller's own
         // connection when none began.
         database.reset();
