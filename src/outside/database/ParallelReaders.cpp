@@ -70,12 +70,14 @@ void ParallelReaders::serve(const QString& connectionText)
     std::unique_ptr<Database> database;
     try {
         database = Database::open(connectionText);
-        // SQLite's own 2 MB: ten connections sorting side by side would
-        // otherwise hold ten large caches, and a sort that goes to a
-        // temporary file costs little next to them.
-        SqlStatement cache;
-        cache.line(QStringLiteral("pragma cache_size = -2000"));
-        database->execute(cache);
+        // SQLite's own 2 MB of page cache: ten connections side by side
+        // would otherwise hold ten large caches. What a sort holds beyond
+        // that stays in memory, not in files of the temporary folder.
+        for (const char* setting : {"pragma cache_size = -2000", "pragma temp_store = memory"}) {
+            SqlStatement pragma;
+            pragma.line(QString::fromLatin1(setting));
+            database->execute(pragma);
+        }
         database->beginReadTransaction();
     } catch (...) {
         // Left out: its statements go to the others, or to the caller's own
