@@ -80,17 +80,9 @@ SqlStatement invoicesStatement(const QString& verType, const QStringList& custom
 {
     const SqlText name = isNull("HR.R_NAME", "''");
     SqlStatement statement;
-    statement.line("SELECT NP.KUNDE_ID AS KUNDE_ID, " + shownText(name) + " AS ABSCHLAGSRECHNUNG ")
-        .line(QStringLiteral("FROM HEADERRECH HR "))
-        .line("INNER JOIN NN_POSITIONEN NP ON " +
-              sameText(QStringLiteral("HR.R_NAME"), QStringLiteral("NP.NN_NAME")) +
-              "  AND HR.VER_TYPE = " + collated("NP.VER_TYPE") + " and np.mas = 1 ")
-        .line("WHERE HR.VER_TYPE = " + collated("'" + verType + "'") +
-              " and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND HR.BUCHNR_ID IN (" +
-              selectTop1("BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = " +
-                         collated("'Abschlagszahlung'")) +
-              ")")
-        .line(QStringLiteral("AND "))
+    statement.line("SELECT NP.KUNDE_ID AS KUNDE_ID, " + shownText(name) + " AS ABSCHLAGSRECHNUNG ");
+    appendInvoiceSource(statement, verType);
+    statement
         .appendSameTextIn(QStringLiteral("NP.KUNDE_ID"), customerIds,
                           QStringLiteral("NN_POSITIONEN"), QStringLiteral(" IN "))
         .append(QStringLiteral(" "))

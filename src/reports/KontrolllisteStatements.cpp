@@ -56,19 +56,10 @@ SqlStatement invoicesStatement(const QString& verType, const QString& kunde)
 {
     const SqlText name = isNull("HR.R_NAME", "''");
     SqlStatement statement;
-    statement
-        .line("SELECT " + sqlServerOnly("DISTINCT ") + shownText(name) + " AS ABSCHLAGSRECHNUNG ")
-        .line(QStringLiteral("FROM HEADERRECH HR "))
-        .line("INNER JOIN NN_POSITIONEN NP ON " +
-              sameText(QStringLiteral("HR.R_NAME"), QStringLiteral("NP.NN_NAME")) +
-              "  AND HR.VER_TYPE = " + collated("NP.VER_TYPE") + " and np.mas = 1 ")
-        .line("WHERE HR.VER_TYPE = " + collated("'" + verType + "'") +
-              " and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND HR.BUCHNR_ID IN (" +
-              selectTop1("BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = " +
-                         collated("'Abschlagszahlung'")) +
-              ")")
-        .line(QStringLiteral("AND "))
-        .appendSameText(QStringLiteral("NP.KUNDE_ID"), kunde)
+    statement.line("SELECT " + sqlServerOnly("DISTINCT ") + shownText(name) +
+                   " AS ABSCHLAGSRECHNUNG ");
+    appendInvoiceSource(statement, verType);
+    statement.appendSameText(QStringLiteral("NP.KUNDE_ID"), kunde)
         .append(QStringLiteral(" "))
         .line("AND " + collated("NN_NAME") +
               " IN (SELECT DISTINCT WILDURS FROM NN_POSITIONEN WHERE WILDURS IS NOT NULL)" +
@@ -257,6 +248,20 @@ SqlText ownerGroups(const QString& logsPrefix, const QString& rechPrefix)
     return collated(rechPrefix + "a3_name") + ", " + collated(rechPrefix + "a2_name") + ", " +
            collated(logsPrefix + "frei5") + ", " + collated(logsPrefix + "zustext5") + ", " +
            collated(rechPrefix + "a3_kunde") + ", " + collated(rechPrefix + "a2_kunde");
+}
+
+void appendInvoiceSource(SqlStatement& statement, const QString& verType)
+{
+    statement.line(QStringLiteral("FROM HEADERRECH HR "))
+        .line("INNER JOIN NN_POSITIONEN NP ON " +
+              sameText(QStringLiteral("HR.R_NAME"), QStringLiteral("NP.NN_NAME")) +
+              "  AND HR.VER_TYPE = " + collated("NP.VER_TYPE") + " and np.mas = 1 ")
+        .line("WHERE HR.VER_TYPE = " + collated("'" + verType + "'") +
+              " and (HR.ARTIKELPREIS > 0 OR HR.ARTIKELPREIS IS NOT NULL) AND HR.BUCHNR_ID IN (" +
+              selectTop1("BUCHNR_ID FROM BUCHNR WHERE BUCHUNGSTEXT = " +
+                         collated("'Abschlagszahlung'")) +
+              ")")
+        .line(QStringLiteral("AND "));
 }
 
 SqlStatement ownersStatement(const LotFilter& lot)

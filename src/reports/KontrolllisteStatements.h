@@ -35,6 +35,9 @@ SqlText ownerColumns();
 // The owner row's grouping, the logs' and logs_rech's columns behind their
 // prefixes.
 SqlText ownerGroups(const QString& logsPrefix, const QString& rechPrefix);
+// From "FROM HEADERRECH HR" to the "AND " before the customer condition of
+// an advance invoice statement of type verType ("A3" or "A2").
+void appendInvoiceSource(SqlStatement& statement, const QString& verType);
 
 // The statements of the "Kontrollliste" sheet, one builder each, every value
 // bound in the order of its "?".
