@@ -1,12 +1,7 @@
 #include "reports/KontrolllisteBatchedStatements.h"
-#include "outside/database/Database.h"
 #include "support/SqliteFixture.h"
 #include "support/StatementGoldens.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kl {
@@ -199,50 +194,6 @@ TEST(KontrolllisteBatchedStatements, ListsBecomeOneMarkEach)
     EXPECT_EQ(statement.text(SqlDialect::SqlServer).count(QLatin1Char('?')),
               kMaxValuesPerStatement);
     EXPECT_LT(kMaxValuesPerStatement, 2100);
-}
-
-// On a large database every statement finds the lists' logs through an
-// index, not by reading all logs.
-TEST(KontrolllisteBatchedStatements, ListsAreFoundThroughAnIndex)
-{
-    const QString generator = QStringLiteral(KL_BINARY_DIR "/kl-demo-db");
-    if (!QFile::exists(generator))
-        GTEST_SKIP() << "kl-demo-db is not built in " KL_BINARY_DIR;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("large.sqlite"));
-    ASSERT_EQ(
-        QProcess::execute(generator, {path, QStringLiteral("--today"), QStringLiteral("2026-12-22"),
-                                      QStringLiteral("--lists"), QStringLiteral("400"),
-                                      QStringLiteral("--lots"), QStringLiteral("20"),
-                                      QStringLiteral("--logs"), QStringLiteral("5")}),
-        0);
-    const auto database = Database::open(QStringLiteral("Provider=SQLite;Data Source=") + path);
-    const QStringList lists{QStringLiteral("2024-0001"), QStringLiteral("2025-0002"),
-                            QStringLiteral("2026-0003")};
-    const SqlStatement statements[] = {
-        batchedClientIdsStatement(kType, lists),
-        batchedLotsStatement(kType, lists),
-        batchedHolzlisteLotsStatement(kType, lists),
-        batchedLocationStatement(kType, lists),
-        batchedHaStatement(kType, lists),
-        batchedAveragePieceVolumeStatement(lists),
-        batchedBuyersStatement(kType, lists),
-        batchedOwnersStatement(kType, lists),
-    };
-    for (const SqlStatement& statement : statements) {
-        SqlStatement plan;
-        plan.line(QStringLiteral("explain query plan ") + statement.text(SqlDialect::Sqlite));
-        for (const QVariant& value : statement.values(SqlDialect::Sqlite))
-            plan.bind(value);
-        QStringList steps;
-        for (RowSet rows = database->execute(plan); !rows.eof(); rows.moveNext())
-            steps << rows.field(QStringLiteral("detail")).toString();
-        const QString text = steps.join(u'\n');
-        EXPECT_TRUE(text.contains(QRegularExpression(
-            QStringLiteral("SEARCH logs USING (COVERING )?INDEX logs_by_(list|type)"))))
-            << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("SCAN logs"))) << text.toStdString();
-    }
 }
 
 } // namespace

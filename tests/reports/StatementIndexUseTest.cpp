@@ -2,6 +2,7 @@
 // the areas beside them, through an index: texts compared as SQL Server
 // compares them must not turn a lookup into a read of the whole table.
 #include "outside/database/Database.h"
+#include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteStatements.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
 #include "reports/NutzungsnachweisStatements.h"
@@ -56,6 +57,14 @@ TEST(StatementIndexUse, LogsAndAreasAreFoundThroughAnIndex)
         {"ha", haStatement(lot), false},
         {"buyers", buyersStatement(lot), false},
         {"owners", ownersStatement(lot), false},
+        {"client ids, batched", batchedClientIdsStatement(type, lists), false},
+        {"lots, batched", batchedLotsStatement(type, lists), false},
+        {"Holzliste lots, batched", batchedHolzlisteLotsStatement(type, lists), false},
+        {"location, batched", batchedLocationStatement(type, lists), false},
+        {"ha, batched", batchedHaStatement(type, lists), false},
+        {"average, batched", batchedAveragePieceVolumeStatement(lists), false},
+        {"buyers, batched", batchedBuyersStatement(type, lists), false},
+        {"owners, batched", batchedOwnersStatement(type, lists), false},
         {"usage by location", nutzungsnachweisWOStatement(type, lists), true},
         {"usage by use type", nutzungsnachweisNAStatement(lists), true},
         {"usage by location, batched", batchedNutzungsnachweisWOStatement(type, lists), true},
