@@ -74,6 +74,18 @@ void replaceIn(Entries& entries, const char* part, const char* from, const QByte
     content.replace(from, to);
 }
 
+// The workbook of a template with entries, "neu" written into A20 of its
+// Kontrollliste and saved in dir; the saved file's path.
+QString savedWithNewText(const Entries& entries, const QTemporaryDir& dir)
+{
+    auto workbook =
+        Workbook::fromTemplate(writePackage(dir.filePath(QStringLiteral("t.xltx")), entries));
+    workbook->activate(QStringLiteral("Kontrollliste")).setValue(20, 1, QStringLiteral("neu"));
+    const QString saved = dir.filePath(QStringLiteral("out.xlsx"));
+    workbook->save(saved);
+    return saved;
+}
+
 TEST(HostileTemplate, UnsoundTemplatesAreRefusedNamingTheFault)
 {
     const RefusedCase cases[] = {
@@ -195,11 +207,7 @@ TEST(HostileTemplate, StalePartsOfARegeneratedRoleAreLeftOut)
                   "ContentType=\"" +
                   type + "styles+xml\"/></Types>");
     QTemporaryDir dir;
-    auto workbook =
-        Workbook::fromTemplate(writePackage(dir.filePath(QStringLiteral("t.xltx")), entries));
-    workbook->activate(QStringLiteral("Kontrollliste")).setValue(20, 1, QStringLiteral("neu"));
-    const QString saved = dir.filePath(QStringLiteral("out.xlsx"));
-    workbook->save(saved);
+    const QString saved = savedWithNewText(entries, dir);
 
     ZipReader zip(saved, QStringLiteral("unlesbar"));
     const QStringList names = zip.names();
@@ -230,11 +238,7 @@ TEST(HostileTemplate, NoKeptPartSharesANameWithAWrittenOneInAnyCase)
     entries["_rels/.reLs"] = entries["_rels/.rels"];
     entries.erase("_rels/.rels");
     QTemporaryDir dir;
-    auto workbook =
-        Workbook::fromTemplate(writePackage(dir.filePath(QStringLiteral("t.xltx")), entries));
-    workbook->activate(QStringLiteral("Kontrollliste")).setValue(20, 1, QStringLiteral("neu"));
-    const QString saved = dir.filePath(QStringLiteral("out.xlsx"));
-    workbook->save(saved);
+    const QString saved = savedWithNewText(entries, dir);
 
     ZipReader zip(saved, QStringLiteral("unlesbar"));
     const QStringList names = zip.names();
