@@ -89,7 +89,10 @@ SqlStatement clientIdsStatement(const QString& listType, const QString& listNumb
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal"))
         .line(kListenkopfJoin)
         .line(QStringLiteral("where "))
-        .appendSameText(QStringLiteral("logs.liste"), listNumber);
+        .appendSameText(QStringLiteral("logs.liste"), listNumber)
+        // The clients in the order of their first logs, the last one shown.
+        .append(sqliteOnly(
+            QStringLiteral("\ngroup by personal.id_personal order by min(logs.id_log)")));
     return statement;
 }
 

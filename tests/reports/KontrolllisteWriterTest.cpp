@@ -207,6 +207,20 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
     EXPECT_EQ(run.text(5, 1), QStringLiteral("HAB: 600"));
 }
 
+// Of two clients the one read last is shown: SQLite reads them in the order
+// of their first logs, whatever their ids.
+TEST_P(KontrolllisteWriter, OfTwoClientsTheOneOfTheLaterFirstLogIsShown)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
+  (70, '700', 1, 3, '9', 1, 1, 1.0), (71, '700', 1, 1, '1', 1, 1, 1.0),
+  (72, '700', 1, 3, '9', 1, 1, 1.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("700")}, nullptr,
+                         GetParam());
+    EXPECT_EQ(run.text(2, 1), QStringLiteral("Anna Forst"));
+}
+
 // A lot whose dsart is null matches no logs in its follow-up queries, not
 // even those of the same lot key with another dsart; its row still gets its
 // borders and empty texts.
