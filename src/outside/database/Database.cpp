@@ -108,6 +108,8 @@ struct Database::Impl {
     std::unique_ptr<ParallelReaders> readers;
     bool readersTried = false;
     sqlite3* sqlite = nullptr; // SQLite's own connection, for interrupt()
+    // The SQLite file opened, where sure; reading ahead needs it.
+    std::optional<FileIdentity> fileIdentity;
 
     DatabaseError openError(const QString& description) const
     {
@@ -169,6 +171,7 @@ void Database::Impl::openSqlite()
     if (!info.isFile())
         throw openError(QStringLiteral("\"%1\" ist keine Datenbankdatei.").arg(file));
 
+    const std::optional<FileIdentity> before = FileIdentity::of(file);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     if (!db.isValid())
         throw openError(QStringLiteral("Der SQLite-Treiber von Qt (QSQLITE) fehlt."));
@@ -182,6 +185,12 @@ void Database::Impl::openSqlite()
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
     if (!registerSqliteCollation(handle))
         throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
+    // SQLite reads the file lazily; a file that is no database shows here.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+        throw openError(QStringLiteral("Die Datenbank kann nicht gelesen werden"),
+                        probe.lastError());
+    probe.finish();
     // A report's statements sort the logs of a thousand lists at once; with
     // SQLite's 2 MB default the sorts spill to temporary files.
     QSqlQuery cache(db);
@@ -189,11 +198,11 @@ void Database::Impl::openSqlite()
         throw openError(QStringLiteral("Der Speicher für die Datenbank kann nicht eingestellt "
                                        "werden"),
                         cache.lastError());
-    // SQLite reads the file lazily; a file that is no database shows here.
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-        throw openError(QStringLiteral("Die Datenbank kann nicht gelesen werden"),
-                        probe.lastError());
+    // The file this connection reads, unless another was renamed onto its
+    // path while it opened.
+    const std::optional<FileIdentity> after = FileIdentity::of(file);
+    if (before && after && *before == *after)
+        fileIdentity = after;
 }
 
 void Database::Impl::openOdbc(int loginTimeoutSeconds)
@@ -234,7 +243,7 @@ ParallelReaders* Database::Impl::parallelReaders()
         return readers.get();
     readersTried = true;
     const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2)
+    if (cores < 2 || !fileIdentity)
         return nullptr;
     // In WAL mode a writer commits beside the run's shared lock, and a
     // connection opened now could read its state.
@@ -244,7 +253,7 @@ ParallelReaders* Database::Impl::parallelReaders()
         return nullptr;
     mode.finish();
     readers = std::make_unique<ParallelReaders>(
-        connectionText, static_cast<int>(std::min(cores, kMaxParallelReaders)));
+        connectionText, *fileIdentity, static_cast<int>(std::min(cores, kMaxParallelReaders)));
     if (readers->size() == 0)
         readers.reset();
     return readers.get();
@@ -386,6 +395,11 @@ void Database::readAhead(const SqlStatement& statement)
     m_impl->readAhead.push_back({text, values, readers->submit(statement)});
 }
 
+std::optional<FileIdentity> Database::sqliteFileIdentity() const
+{
+    return m_impl->fileIdentity;
+}
+
 void Database::interrupt()
 {
     if (m_impl->sqlite)
@@ -447,6 +461,7 @@ void Database::close()
         }
     }
     m_impl->isOpen = false;
+    m_impl->sqlite = nullptr;
     // Every query must be gone before the connection is removed.
     m_impl->statements.clear();
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/database/FileIdentity.h"
 #include "outside/database/RowSet.h"
 #include "outside/database/SqlDialect.h"
 #include "outside/database/SqlStatement.h"
@@ -46,6 +47,10 @@ public:
     // thread while the connection is open; SQLite only, elsewhere it does
     // nothing.
     void interrupt();
+
+    // The SQLite file this connection reads, when it is sure that no other
+    // file was renamed onto its path while it opened; none for SQL Server.
+    std::optional<FileIdentity> sqliteFileIdentity() const;
 
     // How many statements execute() and readAhead() have run on this
     // connection, failed ones included, each once; for tests and the

@@ -3,16 +3,17 @@
 #include "outside/database/Database.h"
 
 #include <chrono>
+#include <stdexcept>
 
 namespace kl {
 
-ParallelReaders::ParallelReaders(const QString& connectionText, int count)
+ParallelReaders::ParallelReaders(const QString& connectionText, const FileIdentity& file, int count)
 {
     m_threads.reserve(static_cast<std::size_t>(count));
     try {
         for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this, connectionText] { serve(connectionText); });
-    } catch (const std::system_error&) {
+            m_threads.emplace_back([this, connectionText, file] { serve(connectionText, file); });
+    } catch (...) {
         // Fewer threads than asked for: the ones there are serve.
     }
     std::unique_lock lock(m_mutex);
@@ -65,11 +66,15 @@ RowSet ParallelReaders::take(Ticket ticket)
 }
 
 // A connection is used only on the thread that opened it.
-void ParallelReaders::serve(const QString& connectionText)
+void ParallelReaders::serve(const QString& connectionText, const FileIdentity& file)
 {
     std::unique_ptr<Database> database;
     try {
         database = Database::open(connectionText);
+        // Opened after another file was renamed onto the path: not the
+        // run's state.
+        if (database->sqliteFileIdentity() != file)
+            throw std::runtime_error("another file");
         // SQLite's own 2 MB of page cache: ten connections side by side
         // would otherwise hold ten large caches. What a sort holds beyond
         // that stays in memory, not in files of the temporary folder.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/database/FileIdentity.h"
 #include "outside/database/RowSet.h"
 #include "outside/database/SqlStatement.h"
 
@@ -28,8 +29,9 @@ public:
     using Ticket = std::uint64_t;
 
     // Opens up to count connections from the connection text and waits until
-    // each has begun or failed; the ones that failed are left out.
-    ParallelReaders(const QString& connectionText, int count);
+    // each has begun or failed; the ones that failed are left out, and so
+    // are those that opened another file than file.
+    ParallelReaders(const QString& connectionText, const FileIdentity& file, int count);
     // Breaks off the statements under way and drops the ones not begun.
     ~ParallelReaders();
     ParallelReaders(const ParallelReaders&) = delete;
@@ -56,7 +58,7 @@ private:
         std::exception_ptr error;
     };
 
-    void serve(const QString& connectionText);
+    void serve(const QString& connectionText, const FileIdentity& file);
 
     // All below under m_mutex, all changes told through m_changed.
     std::mutex m_mutex;
