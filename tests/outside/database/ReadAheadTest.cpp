@@ -2,6 +2,7 @@
 #include "outside/database/DatabaseError.h"
 #include "support/SqliteFixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -110,6 +111,24 @@ TEST(ReadAhead, ReadsOnlyTheStateOfItsTransaction)
         EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))),
                   (QStringList{"7=9", "8=2.5"}));
     }
+}
+
+// A file renamed onto the path after the run's connection opened is another
+// state: nothing reads ahead from it.
+TEST(ReadAhead, NotFromAFileRenamedOntoThePath)
+{
+    test::SqliteFixture fixture(QString::fromUtf8(kFixture));
+    const test::SqliteFixture other(QString::fromUtf8(kFixture) +
+                                    QStringLiteral("update logs set kubatur = 9.0;"));
+    auto database = Database::open(fixture.connectionText());
+    ASSERT_TRUE(QFile::remove(fixture.path()));
+    ASSERT_TRUE(QFile::rename(other.path(), fixture.path()));
+    database->beginReadTransaction();
+    database->readAhead(sumsOfList(QStringLiteral("2026-0001")));
+    EXPECT_EQ(database->executedStatements(), 0);
+    EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))),
+              (QStringList{"7=1.5", "8=2.5"}));
+    database->endReadTransaction();
 }
 
 // A run that breaks off leaves statements under way that nobody takes: the
