@@ -365,10 +365,14 @@ RowSet Database::execute(const SqlStatement& statement)
     } timed{*m_impl, started};
     const QString text = statement.text(m_impl->dialect);
     const QVariantList& values = statement.values(m_impl->dialect);
-    // Counted when it was read ahead.
-    if (const auto ticket = m_impl->takeReadAhead(text, values))
-        return m_impl->readers->take(*ticket);
-    ++m_impl->executedStatements;
+    // A statement read ahead was counted then; one that no other
+    // connection has begun yet runs here.
+    if (const auto ticket = m_impl->takeReadAhead(text, values)) {
+        if (std::optional<RowSet> rows = m_impl->readers->take(*ticket))
+            return std::move(*rows);
+    } else {
+        ++m_impl->executedStatements;
+    }
     QSqlQuery& query = m_impl->prepared(text);
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(static_cast<int>(i), bindable(values.at(i), m_impl->dialect));

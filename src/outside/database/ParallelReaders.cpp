@@ -2,6 +2,7 @@
 
 #include "outside/database/Database.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -53,9 +54,16 @@ ParallelReaders::Ticket ParallelReaders::submit(SqlStatement statement)
     return ticket;
 }
 
-RowSet ParallelReaders::take(Ticket ticket)
+std::optional<RowSet> ParallelReaders::take(Ticket ticket)
 {
     std::unique_lock lock(m_mutex);
+    const auto queued = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                     [ticket](const Task& task) { return task.ticket == ticket; });
+    if (queued != m_tasks.end()) {
+        m_tasks.erase(queued);
+        m_results.erase(ticket);
+        return std::nullopt;
+    }
     m_changed.wait(lock, [&] { return m_results.at(ticket).done; });
     Result result = std::move(m_results.at(ticket));
     m_results.erase(ticket);

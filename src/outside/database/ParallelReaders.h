@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -43,9 +44,11 @@ public:
     // Runs the statement on the next free connection. Statements begin in
     // the order given.
     Ticket submit(SqlStatement statement);
-    // Waits for a submitted statement and gives its rows, or throws its
-    // error; once for each ticket.
-    RowSet take(Ticket ticket);
+    // Gives a submitted statement's rows, waiting while it runs, or throws
+    // its error; once for each ticket. None when no connection has begun
+    // it yet: it is withdrawn, and the caller, who would only wait, runs it
+    // itself.
+    std::optional<RowSet> take(Ticket ticket);
 
 private:
     struct Task {

@@ -151,5 +151,31 @@ TEST(ReadAhead, TheEndBreaksOffWhatIsUnderWay)
               (QStringList{"7=4"}));
 }
 
+// A statement that waits behind others for a free connection is taken back
+// and run on the run's own, which would only wait: behind more endless
+// statements than there are connections, it still gives its rows at once.
+TEST(ReadAhead, AStatementNotBegunRunsOnTheRunsConnection)
+{
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: nothing reads ahead";
+    test::SqliteFixture fixture(QString::fromUtf8(kFixture));
+    auto database = Database::open(fixture.connectionText());
+    database->beginReadTransaction();
+    const int endless = 11; // more than there are connections to read ahead
+    for (int i = 0; i < endless; ++i) {
+        SqlStatement statement;
+        statement.line(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
+                                      "from n) select count(*) + %1 as c from n")
+                           .arg(i));
+        database->readAhead(statement);
+    }
+    database->readAhead(sumsOfList(QStringLiteral("2026-0001")));
+    ASSERT_EQ(database->executedStatements(), endless + 1);
+    EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))),
+              (QStringList{"7=1.5", "8=2.5"}));
+    EXPECT_EQ(database->executedStatements(), endless + 1);
+    database->endReadTransaction();
+}
+
 } // namespace
 } // namespace kl
