@@ -165,6 +165,26 @@ TEST(F_StartReport, ARunThatNothingCanShowOffersToSave)
     EXPECT_EQ(w.xlApp()->workbooksCount(), 1);
 }
 
+// Every text cut at the format's limit is named after "Fertig!", not only
+// the last one.
+TEST(F_StartReport, EveryWarningStaysOnTheStatusLine)
+{
+    WindowFixture f(QString::fromUtf8(kl::test::kWindowLists) +
+                    "update logs set dsart = 1, ha = hex(zeroblob(16500));");
+    ASSERT_TRUE(f.load());
+    kl::F_Start& w = *f.window;
+    w.chkKontrollliste->setChecked(true);
+    w.cmbListenart->setEditText("Holzliste");
+    w.FillListView();
+    w.ListView1->topLevelItem(0)->setSelected(true);
+    w.ListView1->topLevelItem(2)->setSelected(true);
+    w.setSavePathAsker([] { return QString(); });
+    w.B_OK->click();
+    const QString status = w.LbStatus->text();
+    EXPECT_TRUE(status.startsWith("Fertig! ")) << status.toStdString();
+    EXPECT_EQ(status.count("gekürzt"), 2) << status.toStdString();
+}
+
 TEST(F_StartReport, OkStartsTheSpreadsheetAgainWithoutAWorkbook)
 {
     WindowFixture f;

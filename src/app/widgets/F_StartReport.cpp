@@ -156,15 +156,15 @@ void F_Start::ExcelDocument_Aktualisieren()
             Icon::Warning);
         return;
     }
-    // A warning stays on the status line after "Fertig!".
-    QString warning;
+    // The warnings stay on the status line after "Fertig!", every one.
+    QStringList warnings;
     const ReportService service =
-        reportService([&warning](const QString& text) { warning = text; });
+        reportService([&warnings](const QString& text) { warnings << text; });
     try {
         WaitCursor hourglass;
         service.write(workbook, selection);
-        if (!warning.isEmpty())
-            LbStatus->setText(QStringLiteral("Fertig! ") + warning);
+        if (!warnings.isEmpty())
+            LbStatus->setText(QStringLiteral("Fertig! ") + warnings.join(QLatin1Char(' ')));
     } catch (const ReportError& error) {
         LbStatus->setText(error.statusText());
         m_messages->showMessage(error.message(), Icon::Critical);
