@@ -62,7 +62,11 @@ QString checkedOutputFile(const QString& path, const QStringList& protectedFiles
     QString file =
         exists && given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
     const QFileInfo resolved(file);
-    if (!resolved.absoluteDir().exists())
+    const QFileInfo folder(resolved.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        refuse(QStringLiteral("„%1“ ist kein Ordner.")
+                   .arg(QDir::toNativeSeparators(resolved.absolutePath())));
+    if (!folder.exists())
         refuse(QStringLiteral("Der Ordner „%1“ fehlt.")
                    .arg(QDir::toNativeSeparators(resolved.absolutePath())));
     return file;

@@ -69,7 +69,8 @@ TEST(OutputFile, TargetsThatMustNotBeReplacedAreRefused)
         {fifo, "keine gewöhnliche Datei"},
         {folder, "ein Ordner"},
         {dangling, "auf keine vorhandene Datei"},
-        {dir.filePath(QStringLiteral("fehlt/Bericht.xlsx")), "Ordner"},
+        {dir.filePath(QStringLiteral("fehlt/Bericht.xlsx")), "Der Ordner"},
+        {database + QStringLiteral("/Bericht.xlsx"), "ist kein Ordner"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
