@@ -10,11 +10,8 @@ namespace kl {
 
 namespace {
 
-const SqlText kListTypeJoin = "inner join listenart on listenart.listenart = logs.listenart"
-                              " and listenart.text = " +
-                              collated("?") + " ";
-const QString kDsartGroup =
-    QStringLiteral("case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end");
+const SqlText kListTypeJoin = listTypeJoinText();
+const QString kDsartGroup = dsartGroup();
 
 // "(?,?,...)" with every value bound.
 SqlStatement& valuesIn(SqlStatement& statement, const QVariantList& values)

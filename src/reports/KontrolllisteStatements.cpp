@@ -12,13 +12,10 @@ namespace kl {
 
 namespace {
 
-const QString kListTypeJoinHead =
-    QStringLiteral("inner join listenart on listenart.listenart = logs.listenart");
-
-SqlStatement& listTypeJoin(SqlStatement& statement, const QString& head, const QString& listType)
+// The join to listenart behind prefix, the list type bound.
+SqlStatement& listTypeJoin(SqlStatement& statement, const QString& prefix, const QString& listType)
 {
-    return statement.line(head + QStringLiteral(" and listenart.text = ") + collated("?") + " ")
-        .bind(listType);
+    return statement.line(prefix + listTypeJoinText()).bind(listType);
 }
 
 // liste, lot key and dsart, in this order.
@@ -38,7 +35,7 @@ SqlStatement codeValuesStatement(const QString& column, const LotFilter& lot)
         .line("select " + sqlServerOnly("distinct ") + shownText(column) +
               sqliteOnly(" as " + column))
         .line(QStringLiteral("from logs "));
-    listTypeJoin(statement, kListTypeJoinHead, lot.listType);
+    listTypeJoin(statement, QString(), lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
     statement.line("group by " + collated(column));
     return statement;
@@ -49,8 +46,7 @@ const SqlText kListenkopfJoin =
     "left join listenkopf on " +
     sameText(QStringLiteral("logs.liste"), QStringLiteral("listenkopf.liste"), IndexedSide::Right);
 
-const QString kDsartGroup =
-    QStringLiteral("case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end");
+const QString kDsartGroup = dsartGroup();
 
 SqlStatement invoicesStatement(const QString& verType, const QString& kunde)
 {
@@ -69,6 +65,17 @@ SqlStatement invoicesStatement(const QString& verType, const QString& kunde)
 
 } // namespace
 
+SqlText listTypeJoinText()
+{
+    return "inner join listenart on listenart.listenart = logs.listenart and listenart.text = " +
+           collated("?") + " ";
+}
+
+QString dsartGroup()
+{
+    return QStringLiteral("case when dsart = 1 or dsart = 5 or dsart = 6 then 1 else dsart end");
+}
+
 SqlText lotKeyText()
 {
     return isNull("los", "'<leer>'");
@@ -85,7 +92,7 @@ SqlStatement clientIdsStatement(const QString& listType, const QString& listNumb
     SqlStatement statement;
     statement.line(QStringLiteral("select distinct personal.id_personal"))
         .line(QStringLiteral("from logs "));
-    listTypeJoin(statement, kListTypeJoinHead, listType)
+    listTypeJoin(statement, QString(), listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal"))
         .line(kListenkopfJoin)
         .line(QStringLiteral("where "))
@@ -112,7 +119,7 @@ SqlStatement lotsStatement(const QString& listType, const QString& listNumber)
     statement
         .line("select " + sqlServerOnly("distinct ") + shownText(lotKeyText()) + " as los, dsart")
         .line(QStringLiteral("from logs "));
-    listTypeJoin(statement, kListTypeJoinHead, listType)
+    listTypeJoin(statement, QString(), listType)
         .line(QStringLiteral("where "))
         .appendSameText(QStringLiteral("liste"), listNumber)
         .append(sqliteOnly("\ngroup by " + collated(lotKeyText()) +
@@ -143,7 +150,7 @@ SqlStatement locationStatement(const LotFilter& lot)
 {
     SqlStatement statement;
     statement.line("select distinct " + locationColumns()).line(QStringLiteral("from logs "));
-    listTypeJoin(statement, kListTypeJoinHead, lot.listType)
+    listTypeJoin(statement, QString(), lot.listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     lotCondition(statement, QStringLiteral("liste"), lot);
     // SQL Server's "order by los" leaves the rows of the lot in its order;
@@ -171,7 +178,7 @@ SqlStatement pieceCountStatement(const LotFilter& lot)
 {
     SqlStatement statement;
     statement.line(QStringLiteral("select sum(stk) as stk")).line(QStringLiteral("from logs "));
-    listTypeJoin(statement, kListTypeJoinHead, lot.listType);
+    listTypeJoin(statement, QString(), lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
     return statement;
 }
@@ -182,7 +189,7 @@ SqlStatement volumeStatement(const LotFilter& lot)
     statement.line(QStringLiteral("select sum (kubatur) as kubatur, sum (kubrm) as kubrm, "
                                   "sum(kubatro) as kubatro, sum([STK]) as stk, ") +
                    kDsartGroup + QStringLiteral(" as dsart "));
-    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType);
+    listTypeJoin(statement, QStringLiteral("From logs "), lot.listType);
     lotCondition(statement, QStringLiteral("liste"), lot);
     statement.line(QStringLiteral("group by ") + kDsartGroup);
     return statement;
@@ -225,7 +232,7 @@ SqlStatement buyersStatement(const LotFilter& lot)
 {
     SqlStatement statement;
     statement.line("select " + sqlServerOnly("distinct ") + buyerColumns() + " ");
-    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType)
+    listTypeJoin(statement, QStringLiteral("From logs "), lot.listType)
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
         .line(QStringLiteral("inner join personal on logs_rech.r_kunde = personal.id_personal "))
         .line(kListenkopfJoin + " ");
@@ -271,7 +278,7 @@ SqlStatement ownersStatement(const LotFilter& lot)
 {
     SqlStatement statement;
     statement.line("select " + ownerColumns());
-    listTypeJoin(statement, QStringLiteral("From logs ") + kListTypeJoinHead, lot.listType)
+    listTypeJoin(statement, QStringLiteral("From logs "), lot.listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
         .line(kListenkopfJoin + " ");

@@ -24,6 +24,11 @@ SqlText lotKeyText();
 SqlText locationColumns();
 // "wo1, ..., wo6", each name behind prefix, as texts are grouped.
 SqlText locationLevels(const QString& prefix);
+// "inner join listenart ... and listenart.text = ?", the list type bound
+// after it.
+SqlText listTypeJoinText();
+// A log's dsart group: dsart 5 and 6 count as 1.
+QString dsartGroup();
 // The join to listenart for the list type "Holzliste".
 SqlText holzlisteJoin();
 // The average piece volume of a sum of volume.
