@@ -70,15 +70,9 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
     s.line("group by " + collated("nutzungsart.na_lang") +
            ", naturalvollzug.id, nutzungsart.id, naturalvollzug.flaeche ");
     s.line(SqlText(") as detail group by na_lang with rollup ",
-                   ") "
-                   "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) "
-                   "as ze, sum(nh) as nh, sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as "
-                   "kl_rollup from detail group by na_lang collate kl_text "));
+                   ") " + sqliteUseTypeRows(QStringLiteral("detail"))));
     s.line(SqlText("order by grouping(na_lang), na_lang",
-                   "union all "
-                   "select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
-                   "from detail "
-                   "order by kl_rollup, na_lang collate kl_text"));
+                   sqliteGrandTotal(QStringLiteral("detail")) + ", na_lang collate kl_text"));
     return s;
 }
 

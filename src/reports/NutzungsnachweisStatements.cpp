@@ -138,15 +138,23 @@ SqlStatement nutzungsnachweisNAStatement(const QStringList& listNumbers)
     s.line(") as detail group by " + collated("na_lang") +
            ",detail.id, id_na, flaeche --order by id_na ");
     s.line(SqlText(") as detail2 group by na_lang with rollup",
-                   ") "
-                   "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) "
-                   "as ze, sum(nh) as nh, sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as "
-                   "kl_rollup from detail2 group by na_lang collate kl_text "
-                   "union all "
-                   "select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
-                   "from detail2 "
-                   "order by kl_rollup"));
+                   ") " + sqliteUseTypeRows(QStringLiteral("detail2")) +
+                       sqliteGrandTotal(QStringLiteral("detail2"))));
     return s;
+}
+
+QString sqliteUseTypeRows(const QString& table)
+{
+    return "select min(na_lang collate binary) as na_lang, sum(planm) as planm, sum(ze) as ze, "
+           "sum(nh) as nh, sum(gesamt) as gesamt, sum(flaeche) as flaeche, 0 as kl_rollup from " +
+           table + " group by na_lang collate kl_text ";
+}
+
+QString sqliteGrandTotal(const QString& table)
+{
+    return "union all select null, sum(planm), sum(ze), sum(nh), sum(gesamt), sum(flaeche), 1 "
+           "from " +
+           table + " order by kl_rollup";
 }
 
 } // namespace kl

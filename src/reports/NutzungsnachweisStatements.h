@@ -23,6 +23,11 @@ void appendListCondition(SqlStatement& statement, const QStringList& listNumbers
 // A text column, null taken as '', compared as the server's collation does.
 SqlText textCondition(const QString& column, const QString& comparison);
 
+// SQLite's stand-in for "with rollup" over the common table table: its use
+// types, each marked 0 in kl_rollup, then the grand total marked 1.
+QString sqliteUseTypeRows(const QString& table);
+QString sqliteGrandTotal(const QString& table);
+
 // Volumes and areas of the given lists per forest location, counting only
 // log rows of the list type listType (bound five times, then one value per
 // list number).
