@@ -120,7 +120,8 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
 
     status(QStringLiteral("Fertig!"));
     workbook.screenUpdating = true;
-    // Minimised and then maximised: to the front, filling the screen.
+    // Minimising first only brought the window to the front; the state that
+    // stays is maximised.
     workbook.windowState = xl::xlMaximized;
 }
 
