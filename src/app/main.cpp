@@ -1,4 +1,5 @@
 #include "Version.h"
+#include "app/DriverWarnings.h"
 #include "app/QtGermanTexts.h"
 #include "app/SignalCleanup.h"
 #include "app/SingleInstance.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     kl::installSignalCleanup();
     QApplication application(argc, argv);
     kl::installQtGermanTexts();
+    kl::silenceDriverWarnings();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
 

@@ -36,6 +36,7 @@ struct BatchOptions {
     QString templatePath;
     QString output;
     std::optional<StatementSource> statements; // else the configuration's
+    std::optional<int> statementTimeout;       // seconds; else the configuration's
     QString pdf;
 };
 

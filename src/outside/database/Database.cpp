@@ -155,7 +155,8 @@ struct Database::Impl {
             return DatabaseError(
                 errorNumber(error),
                 QStringLiteral("Die Abfrage hat das Zeitlimit von %1 s überschritten "
-                               "(Abfragezeitlimit) und wurde abgebrochen.")
+                               "(Abfragezeitlimit= in der Konfigurationsdatei) und wurde "
+                               "abgebrochen.")
                     .arg(statementTimeoutSeconds),
                 DatabaseError::Cause::TimeLimit);
         return DatabaseError(errorNumber(error), connection.scrub(what + errorText(error)));

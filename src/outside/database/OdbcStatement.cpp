@@ -44,6 +44,14 @@ bool startsWith(const QString& state, const char* prefix)
     return state.startsWith(QLatin1String(prefix));
 }
 
+// FreeTDS's own numbers for a connection that broke: its reads and writes
+// failed, the server's end closed (reported as a mere warning, state 01000),
+// the connection is dead.
+bool isLostConnection(int number)
+{
+    return number == 20004 || number == 20006 || number == 20017 || number == 20047;
+}
+
 DatabaseError failure(SQLSMALLINT handleType, SQLHANDLE handle, const QString& what,
                       int timeoutSeconds)
 {
@@ -73,13 +81,14 @@ DatabaseError failure(SQLSMALLINT handleType, SQLHANDLE handle, const QString& w
     if (texts.isEmpty())
         texts = QStringLiteral("Der ODBC-Treiber nennt keinen Grund.");
     const int number = static_cast<int>(firstNumber);
-    if (startsWith(firstState, "HYT"))
+    // Qt's driver asks for ODBC 2, whose states for a timeout begin "S1T".
+    if (startsWith(firstState, "HYT") || startsWith(firstState, "S1T"))
         return DatabaseError(number,
                              QStringLiteral("Die Abfrage hat das Zeitlimit von %1 s überschritten "
-                                            "(Abfragezeitlimit): %2")
+                                            "(Abfragezeitlimit= in der Konfigurationsdatei): %2")
                                  .arg(QString::number(timeoutSeconds), texts),
                              DatabaseError::Cause::TimeLimit);
-    if (startsWith(firstState, "08"))
+    if (startsWith(firstState, "08") || isLostConnection(number))
         return DatabaseError(
             number, QStringLiteral("Die Verbindung zum Datenbankserver ist abgebrochen: ") + texts,
             DatabaseError::Cause::ConnectionLost);
