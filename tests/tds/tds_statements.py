@@ -9,6 +9,7 @@ import sqlite3
 import sys
 
 import sqlglot
+from sqlglot import exp
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tsql"))
 import check_tsql  # noqa: E402
@@ -88,11 +89,22 @@ class Statements:
 
             try:
                 tree = sqlglot.parse_one(MARKER.sub(marker, text), read="tsql")
+                self.sort_as_sql_server(tree)
                 translated = check_tsql.sqlserver_meaning(tree, self.schema)
             except (sqlglot.errors.SqlglotError, check_tsql.Unsupported) as error:
                 raise StatementError(102, "Incorrect syntax: %s" % error)
             self.translations[text] = (translated, order)
         return self.translations[text]
+
+    def sort_as_sql_server(self, tree):
+        """ORDER BY sorts texts in the server's collation too: letter case and
+        trailing blanks aside (the T-SQL check compares rows unordered)."""
+        for order in tree.find_all(exp.Order):
+            for ordered in order.expressions:
+                key = ordered.this
+                if isinstance(key, exp.Collate) or check_tsql.is_number(key, self.schema):
+                    continue
+                ordered.set("this", check_tsql.collated(key.copy()))
 
     def run(self, text, values):
         """(columns, rows) of the statement; columns None when it has no rows."""
