@@ -225,6 +225,13 @@ TEST_F(OdbcReport, FaultsEndTheRunWithTheirMessageAndLeaveTheOlderOutput)
         {"error", "batched", "Invalid object name", true},
     };
     const QString older = output(QStringLiteral("Bericht.xlsx"));
+    // No limit in the file: --statement-timeout is the one that holds.
+    const QString ini = output(QStringLiteral("brisvane.ini"));
+    {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Abfragezeitlimit=0\n");
+    }
     for (const auto& c : cases) {
         {
             QFile file(older);
@@ -235,10 +242,10 @@ TEST_F(OdbcReport, FaultsEndTheRunWithTheirMessageAndLeaveTheOlderOutput)
                                {0, QString::fromLatin1(c.fault), QStringLiteral("logs_rech")});
         const Result result =
             runBatch({QStringLiteral("--connection"), server.connectionText(),
-                      QStringLiteral("--rel-column"), QString(), QStringLiteral("--all"),
-                      QStringLiteral("--statements"), QString::fromLatin1(c.source),
-                      QStringLiteral("--statement-timeout"), QStringLiteral("1"),
-                      QStringLiteral("--output"), older});
+                      QStringLiteral("--ini"), ini, QStringLiteral("--rel-column"), QString(),
+                      QStringLiteral("--all"), QStringLiteral("--statements"),
+                      QString::fromLatin1(c.source), QStringLiteral("--statement-timeout"),
+                      QStringLiteral("1"), QStringLiteral("--output"), older});
         const std::string what =
             std::string(c.fault) + " " + c.source + ": " + result.err.toStdString();
         EXPECT_EQ(result.exitCode, 1) << what;
