@@ -320,10 +320,11 @@ RowSet executeOdbc(void* connectionHandle, const QString& text, const QVariantLi
         throw failure(SQL_HANDLE_DBC, connection,
                       QStringLiteral("Die Abfrage kann nicht angelegt werden: "), timeoutSeconds);
     const QString failed = QStringLiteral("Datenbankabfrage fehlgeschlagen: ");
+    // ODBC hands whole-number attributes over in the pointer itself.
+    const auto limit = reinterpret_cast<SQLPOINTER>( // NOLINT(performance-no-int-to-ptr)
+        static_cast<SQLULEN>(timeoutSeconds));
     if (timeoutSeconds > 0 &&
-        !SQL_SUCCEEDED(
-            SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0)))
+        !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, limit, 0)))
         throw failure(SQL_HANDLE_STMT, statement,
                       QStringLiteral("Das Zeitlimit der Abfrage lässt sich nicht setzen: "),
                       timeoutSeconds);
