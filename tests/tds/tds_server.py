@@ -38,7 +38,8 @@ class Stats:
         self.path = path
         self.lock = threading.Lock()
         self.data = {"requests": 0, "logins": 0, "prelogins": 0, "attentions": 0,
-                     "batches": 0, "transactions": 0, "calls": {}, "users": []}
+                     "batches": 0, "transactions": 0, "calls": {}, "users": [],
+                     "work_seconds": 0.0}
         self.last_activity = time.monotonic()
         self.busy = 0
         self.write()
@@ -48,6 +49,12 @@ class Stats:
         with self.lock:
             self.busy += delta
             self.last_activity = time.monotonic()
+
+    def worked(self, seconds):
+        """The server's own time for a request, its delay left out."""
+        with self.lock:
+            self.data["work_seconds"] += seconds
+            self.write()
 
     def idle_for(self):
         with self.lock:
@@ -150,7 +157,10 @@ class Connection(socketserver.BaseRequestHandler):
                     try:
                         if self.config.delay > 0:
                             self.wait(self.config.delay)
-                        if not self.request_message(kind, payload):
+                        started = time.monotonic()
+                        answered = self.request_message(kind, payload)
+                        self.server.stats.worked(time.monotonic() - started)
+                        if not answered:
                             return
                     except Broken:
                         pass

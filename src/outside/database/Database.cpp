@@ -111,8 +111,8 @@ struct Database::Impl {
     QString connectionName;
     SqlDialect dialect = SqlDialect::Sqlite;
     ConnectionText connection;
-    // One prepared query per statement text; rows are fetched eagerly, so a
-    // query is free again as soon as execute() returns.
+    // SQLite: one prepared query per statement text; rows are fetched
+    // eagerly, so a query is free again as soon as execute() returns.
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     bool isOpen = false;
     bool inReadTransaction = false;
