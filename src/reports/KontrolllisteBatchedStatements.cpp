@@ -174,10 +174,10 @@ SqlStatement batchedLocationStatement(const QString& listType, const QStringList
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
-    groupByLot(statement, ", " + collated("los") + ", " + locationLevels(QString()));
-    statement.line(sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
-                   sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " +
-                              locationLevels(QStringLiteral("waldort."))));
+    groupByLot(statement, ", " + collated("los") + ", " + locationLevels());
+    statement.line(
+        sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
+        sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " + locationLevels()));
     return statement;
 }
 
@@ -238,9 +238,8 @@ SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& 
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "));
     listsIn(statement, lists);
-    groupByLot(statement, ", " + ownerGroups(QString(), QString()));
-    orderByLot(statement,
-               ", " + ownerGroups(QStringLiteral("logs."), QStringLiteral("logs_rech.")));
+    groupByLot(statement, ", " + ownerGroups());
+    orderByLot(statement, ", " + ownerGroups());
     return statement;
 }
 

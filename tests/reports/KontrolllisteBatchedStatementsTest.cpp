@@ -141,8 +141,8 @@ std::vector<Golden> goldens()
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
          "a3_kunde, a2_kunde\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, logs_rech.a3_name, logs_rech.a2_name, "
-         "logs.frei5, logs.zustext5, logs_rech.a3_kunde, logs_rech.a2_kunde",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
+         "a3_kunde, a2_kunde",
          kTypeAndListValues},
         {"A3 invoices", batchedA3InvoicesStatement(kCustomers),
          "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG \r"
