@@ -46,7 +46,7 @@ SqlStatement& listsIn(SqlStatement& statement, const QStringList& lists)
 
 SqlText lotTerms()
 {
-    return collated("logs.liste") + ", " + collated(lotKeyText()) + ", dsart";
+    return collated("logs.liste") + ", " + collated(lotKeyText()) + ", " + collated("dsart");
 }
 
 SqlStatement& groupByLot(SqlStatement& statement, const SqlText& more = SqlText())

@@ -23,7 +23,7 @@ SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const 
 {
     return statement.line(QStringLiteral("where "))
         .appendSameText(liste, lot.listNumber)
-        .append(" and " + collated(lotKeyText()) + " = ? and dsart = ? ")
+        .append(" and " + collated(lotKeyText()) + " = ? and dsart = " + collated("?") + " ")
         .bind(lot.los)
         .bind(lot.dsart);
 }
@@ -122,8 +122,8 @@ SqlStatement lotsStatement(const QString& listType, const QString& listNumber)
     listTypeJoin(statement, QString(), listType)
         .line(QStringLiteral("where "))
         .appendSameText(QStringLiteral("liste"), listNumber)
-        .append(sqliteOnly("\ngroup by " + collated(lotKeyText()) +
-                           ", dsart order by min(logs.id_log)"));
+        .append(sqliteOnly("\ngroup by " + collated(lotKeyText()) + ", " + collated("dsart") +
+                           " order by min(logs.id_log)"));
     return statement;
 }
 

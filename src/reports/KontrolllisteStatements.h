@@ -11,7 +11,7 @@ namespace kl {
 struct LotFilter {
     QString listType;
     QString listNumber;
-    QString los; // the lot key, "<leer>" for logs without a lot
+    QVariant los; // the lot key as the lot query gave it, "<leer>" for logs without a lot
     QVariant dsart;
 };
 

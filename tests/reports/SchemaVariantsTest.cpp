@@ -69,6 +69,17 @@ QString added(const QString& schema, const QString& table, const QStringList& li
     return withColumns(schema, table, columnsOf(schema, table) + lines);
 }
 
+QString retyped(const QString& schema, const QString& table, const QString& column,
+                const QString& declaration)
+{
+    QStringList lines = columnsOf(schema, table);
+    for (QString& line : lines) {
+        if (nameOf(line) == column)
+            line = QStringLiteral("    ") + column + u' ' + declaration;
+    }
+    return withColumns(schema, table, lines);
+}
+
 void exec(sqlite3* db, const QString& sql)
 {
     char* error = nullptr;
@@ -94,8 +105,9 @@ QStringList column(sqlite3* db, const QString& sql)
 
 // A database in the changed schema with the rows of the one at from: every
 // column both have is copied, then fill (which sees the old rows as "old")
-// sets what the change moved or added.
-void copyInto(const QString& path, const QString& schema, const QString& from, const QString& fill)
+// sets what the change moved or added, and changed counts what it set.
+void copyInto(const QString& path, const QString& schema, const QString& from, const QString& fill,
+              const QString& changed)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
@@ -121,6 +133,8 @@ void copyInto(const QString& path, const QString& schema, const QString& from, c
         }
         exec(db, fill);
         exec(db, QStringLiteral("COMMIT; DETACH old; ANALYZE"));
+        if (column(db, changed).value(0).toLongLong() == 0)
+            throw std::runtime_error("the layout's fill changed nothing");
     } catch (...) {
         sqlite3_close(db);
         throw;
@@ -132,7 +146,14 @@ struct Layout {
     const char* name;
     std::function<QString(const QString&)> schema;
     const char* fill;
+    // A count that is 0 where the fill found nothing to change.
+    const char* changed;
 };
+
+QString unchanged(const QString& schema)
+{
+    return schema;
+}
 
 const QStringList kOwnerColumns{QStringLiteral("a3_name"), QStringLiteral("a3_kunde"),
                                 QStringLiteral("a2_name"), QStringLiteral("a2_kunde")};
@@ -144,14 +165,16 @@ const Layout kLayouts[] = {
      },
      "UPDATE logs SET (a3_name, a3_kunde, a2_name, a2_kunde) = (SELECT a3_name, a3_kunde, "
      "a2_name, a2_kunde FROM old.logs_rech r WHERE r.id_log = logs.id_log ORDER BY r.id DESC "
-     "LIMIT 1);"},
+     "LIMIT 1);",
+     "SELECT count(*) FROM logs WHERE a3_name IS NOT NULL"},
     {"frei5 and zustext5 in logs_rech",
      [](const QString& s) {
          return moved(s, QStringLiteral("logs"), QStringLiteral("logs_rech"),
                       {QStringLiteral("frei5"), QStringLiteral("zustext5")});
      },
      "UPDATE logs_rech SET (frei5, zustext5) = (SELECT frei5, zustext5 FROM old.logs l WHERE "
-     "l.id_log = logs_rech.id_log);"},
+     "l.id_log = logs_rech.id_log);",
+     "SELECT count(*) FROM logs_rech WHERE zustext5 IS NOT NULL"},
     {"location levels in logs",
      [](const QString& s) {
          return moved(s, QStringLiteral("waldort"), QStringLiteral("logs"),
@@ -159,7 +182,8 @@ const Layout kLayouts[] = {
                        QStringLiteral("wo4"), QStringLiteral("wo5"), QStringLiteral("wo6")});
      },
      "UPDATE logs SET (wo1, wo2, wo3, wo4, wo5, wo6) = (SELECT wo1, wo2, wo3, wo4, wo5, wo6 "
-     "FROM old.waldort w WHERE w.id_waldort = logs.id_waldort);"},
+     "FROM old.waldort w WHERE w.id_waldort = logs.id_waldort);",
+     "SELECT count(*) FROM logs WHERE wo1 IS NOT NULL"},
     // Only where every statement that joins the table qualifies the name.
     {"names of other tables' columns in the tables beside them",
      [](const QString& s) {
@@ -204,7 +228,43 @@ const Layout kLayouts[] = {
      "UPDATE nutzungsart SET liste = 'x', flaeche = 1.5, id_waldort = 1;"
      "UPDATE listenkopf SET id_log = 1, mandanten_id = 1;"
      "UPDATE HEADERRECH SET KUNDE_ID = 'x', mas = 0;"
-     "UPDATE NN_POSITIONEN SET R_NAME = 'x', ARTIKELPREIS = 0, BUCHNR_ID = 0;"},
+     "UPDATE NN_POSITIONEN SET R_NAME = 'x', ARTIKELPREIS = 0, BUCHNR_ID = 0;",
+     "SELECT count(*) FROM personal WHERE liste = 'x'"},
+    // Lists and lots whose keys differ only in letters that fold onto ASCII
+    // ones in Unicode, but not in the server's collation: the Kelvin sign
+    // and K, ß and SS.
+    {"texts that fold alike", &unchanged,
+     "UPDATE logs SET liste = 'K-' || liste WHERE liste = '2024-0001';"
+     "UPDATE logs SET liste = 'STRASSE-' || liste WHERE liste = '2024-0002';"
+     "CREATE TEMP TABLE twin AS SELECT * FROM logs WHERE liste IN ('K-2024-0001', "
+     "'STRASSE-2024-0002');"
+     "UPDATE twin SET id_log = id_log + 100000, liste = replace(replace(liste, 'K-', "
+     "char(8490) || '-'), 'STRASSE-', 'Straße-'), mandanten_id = (SELECT max(id_personal) FROM "
+     "personal), kubatur = ifnull(kubatur, 0) + 1;"
+     "INSERT INTO logs SELECT * FROM twin;"
+     "UPDATE logs SET los = 'K' || los WHERE liste = '2024-0003' AND id_log % 3 = 0;"
+     "UPDATE logs SET los = char(8490) || los WHERE liste = '2024-0003' AND id_log % 3 = 1;"
+     "UPDATE logs SET los = 'SS' || los WHERE liste = '2025-0001' AND id_log % 3 = 0;"
+     "UPDATE logs SET los = 'ß' || los WHERE liste = '2025-0001' AND id_log % 3 = 1;",
+     "SELECT (SELECT count(*) FROM logs WHERE liste = char(8490) || '-2024-0001') * (SELECT "
+     "count(*) FROM logs WHERE los LIKE 'ß%')"},
+    // Lot keys as numbers (a column of numeric affinity turns "12" into
+    // 12), a BLOB beside a text of the same bytes, texts and a dsart that
+    // are not UTF-8, each lot with a volume of its own.
+    {"lot keys of every kind",
+     [](const QString& s) {
+         return retyped(s, QStringLiteral("logs"), QStringLiteral("los"),
+                        QStringLiteral("NUMERIC COLLATE NOCASE"));
+     },
+     "UPDATE logs SET los = CAST(los AS BLOB) WHERE liste = '2024-0001' AND id_log % 3 = 0;"
+     "UPDATE logs SET los = 2.5, kubatur = 2.5 WHERE liste = '2024-0002' AND id_log % 3 = 1;"
+     "UPDATE logs SET los = CAST(X'4cf6' AS TEXT) WHERE liste = '2024-0003' AND id_log % 3 = 0;"
+     "UPDATE logs SET los = CAST(X'4c80' AS TEXT), kubatur = 2.5 WHERE liste = '2024-0003' AND "
+     "id_log % 3 = 1;"
+     "UPDATE logs SET dsart = CAST(X'31ff' AS TEXT), kubatur = 2.5 WHERE liste = '2025-0001' AND "
+     "id_log % 3 = 2;",
+     "SELECT (SELECT count(*) FROM logs WHERE typeof(los) = 'blob') * (SELECT count(*) FROM logs "
+     "WHERE typeof(los) = 'integer') * (SELECT count(*) FROM logs WHERE typeof(dsart) = 'text')"},
 };
 
 class SchemaVariants : public testing::Test {
@@ -229,7 +289,8 @@ TEST_F(SchemaVariants, BothSourcesWriteTheSameWorkbookOnEachLayout)
     for (const Layout& layout : kLayouts) {
         SCOPED_TRACE(layout.name);
         const QString path = m_dir.filePath(QStringLiteral("layout%1.sqlite").arg(made++));
-        copyInto(path, layout.schema(test::schemaSql()), generated, QString::fromUtf8(layout.fill));
+        copyInto(path, layout.schema(test::schemaSql()), generated, QString::fromUtf8(layout.fill),
+                 QString::fromUtf8(layout.changed));
         const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + path;
         const auto database = Database::open(connection);
         for (const QString& type : test::listTypes(*database)) {
