@@ -122,6 +122,7 @@ private:
     void createControls();
     void setTabOrderChain();
     void centreOnScreen();
+    void fitListToHeight(int room);
     void closeWindow();
     void showQueryError(const DatabaseError& error);
     bool dateKeyPress(QLineEdit* box, QKeyEvent* event);
