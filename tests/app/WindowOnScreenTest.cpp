@@ -1,3 +1,4 @@
+#include "app/WindowDriver.h"
 #include "app/widgets/F_Start.h"
 
 #include <QCoreApplication>
@@ -36,8 +37,9 @@ void expectEveryButtonOnTheScreen()
         EXPECT_TRUE(available.contains(onScreen)) << button->objectName().toStdString();
     }
     // The list gave up rows, but still shows some.
-    EXPECT_LT(window.ListView1->height(), 329);
-    EXPECT_GE(window.ListView1->height(), 120);
+    const kl::test::WindowDriver driver(window);
+    EXPECT_LT(driver.ListView1->height(), 329);
+    EXPECT_GE(driver.ListView1->height(), 120);
 }
 
 // 1024x768 at a scale of 1.5 leaves 683x512 for a window drawn 484x565.
@@ -63,8 +65,9 @@ TEST(WindowOnScreen, EveryButtonLiesOnAScaledSmallScreen)
     environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1.5"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=WindowOnScreen.EveryButtonLiesOnAScaledSmallScreen")});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=WindowOnScreen.EveryButtonLiesOnAScaledSmallScreen")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
