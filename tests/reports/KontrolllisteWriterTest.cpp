@@ -310,6 +310,26 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, ha, stk, k
     EXPECT_TRUE(run.warnings.first().contains(QStringLiteral("Kubatur 2,5")));
 }
 
+// The Kelvin sign is no K and ß no SS to the server's collation: two lists
+// with two clients, and two lots.
+TEST_P(KontrolllisteWriter, KelvinSignAndSharpSAreTextsOfTheirOwn)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
+  (60, 'K-1', 1, 1, 'ß1', 1, 1, 1.0),
+  (61, 'K-1', 1, 1, 'SS1', 1, 1, 2.0),
+  (62, char(8490) || '-1', 1, 3, '1', 1, 1, 3.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
+                         {QStringLiteral("K-1"), QStringLiteral("\u212A-1")}, nullptr, GetParam());
+    EXPECT_EQ(run.text(2, 1), QStringLiteral("Anna Forst"));
+    EXPECT_EQ(run.value(9, 8), QVariant(1.0));
+    EXPECT_EQ(run.value(10, 8), QVariant(2.0));
+    EXPECT_EQ(run.text(16, 1), QStringLiteral("Holz GmbH"));
+    EXPECT_EQ(run.text(19, 1), QStringLiteral("HAB: \u212A-1"));
+    EXPECT_EQ(run.value(23, 8), QVariant(3.0));
+}
+
 // A list number that holds a comma or an apostrophe is reported as itself;
 // the heading shows it as the sheet always has, without apostrophes.
 TEST_P(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)
