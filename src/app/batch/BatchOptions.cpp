@@ -44,6 +44,10 @@ constexpr OptionSpec kOptions[] = {
      "exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst Abfragen= der "
      "Konfigurationsdatei).",
      "exact|batched"},
+    {"statement-timeout",
+     "Zeitlimit jeder Abfrage in Sekunden, 0: keines (sonst Abfragezeitlimit= der "
+     "Konfigurationsdatei).",
+     "SECONDS"},
     {"help", nullptr, nullptr},
     {"version", "Name und Version ausgeben.", nullptr},
     {"pdf", "Zu schreibende PDF-Datei (mit LibreOffice).", "FILE"},
@@ -138,6 +142,15 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
         else
             throw usage(QStringLiteral("--statements erwartet exact oder batched: ") +
                         value("statements"));
+    }
+    if (isSet("statement-timeout")) {
+        bool ok = false;
+        const int seconds = value("statement-timeout").trimmed().toInt(&ok);
+        if (!ok || seconds < 0)
+            throw usage(QStringLiteral("--statement-timeout erwartet eine Zahl von Sekunden "
+                                       "(0: kein Zeitlimit): ") +
+                        value("statement-timeout"));
+        options.statementTimeout = seconds;
     }
     options.output = value("output");
     options.pdf = value("pdf");
