@@ -1,5 +1,6 @@
 #include "outside/workbook/ZipWriter.h"
 
+#include "common/ProcessCores.h"
 #include "outside/workbook/WorkbookError.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <libdeflate.h>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <zlib.h>
 
 namespace kl {
@@ -124,10 +124,9 @@ ZipWriter::ZipWriter(const QString& path, const QString& failureMessage)
 ZipWriter::ZipWriter(const QString& path, const QString& failureMessage, const Options& options)
     : m_failure(failureMessage)
 {
-    m_threads =
-        options.threads > 0
-            ? options.threads
-            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    // Beside the caller, who writes the next chunks, as many as the
+    // process's cores allow; on two cores or fewer it works alone.
+    m_threads = options.threads > 0 ? options.threads : std::max(1, helperThreads(kMaxThreads));
     QDateTime modified =
         options.modified.isValid() ? options.modified : QDateTime::currentDateTime();
     const QDate date = modified.date();

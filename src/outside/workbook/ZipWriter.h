@@ -20,7 +20,7 @@ namespace kl {
 class ZipWriter {
 public:
     struct Options {
-        int threads = 0;    // compressing threads; 0 picks by the machine, 1 works alone
+        int threads = 0;    // compressing threads; 0 picks by the usable cores, 1 works alone
         QDateTime modified; // the entries' time; invalid: now
     };
 
