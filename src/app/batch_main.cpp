@@ -124,8 +124,10 @@ int run(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    kl::installSignalCleanup();
+    const std::optional<QString> noCleanup = kl::installSignalCleanup();
     QCoreApplication app(argc, argv);
+    if (noCleanup)
+        printError(*noCleanup);
     QCoreApplication::setApplicationName(QStringLiteral("kontrollliste-batch"));
     try {
         return run(QCoreApplication::arguments());

@@ -33,7 +33,8 @@ int main(int argc, char** argv)
         std::printf("kontrollliste (%s) %s\n", kl::kProductName, kl::kVersionText);
         return 0;
     }
-    kl::installSignalCleanup();
+    if (const std::optional<QString> noCleanup = kl::installSignalCleanup())
+        std::fprintf(stderr, "%s\n", noCleanup->toLocal8Bit().constData());
     QApplication application(argc, argv);
     kl::installQtGermanTexts();
     QStringList arguments = QCoreApplication::arguments();
