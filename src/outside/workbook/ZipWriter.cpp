@@ -2,10 +2,12 @@
 
 #include "common/ProcessCores.h"
 #include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WriteFailure.h"
 
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <libdeflate.h>
 #include <stdexcept>
 #include <system_error>
@@ -141,7 +143,7 @@ ZipWriter::ZipWriter(const QString& path, const QString& failureMessage, const O
     }
     m_file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!m_file)
-        fail();
+        failWriting();
 }
 
 ZipWriter::~ZipWriter()
@@ -155,6 +157,11 @@ ZipWriter::~ZipWriter()
 void ZipWriter::fail() const
 {
     throw WorkbookError(m_failure);
+}
+
+void ZipWriter::failWriting() const
+{
+    throw writeFailure(m_failure, errno);
 }
 
 void ZipWriter::addBuffer(const QString& name, QByteArray content)
@@ -243,7 +250,7 @@ void ZipWriter::submit(bool last)
 void ZipWriter::writeBytes(const void* data, size_t size)
 {
     if (size && std::fwrite(data, 1, size, m_file) != size)
-        fail();
+        failWriting();
     m_written += size;
 }
 
@@ -290,7 +297,7 @@ void ZipWriter::drainOne()
     put32(sizes, static_cast<uint32_t>(entry.size));
     if (fseeko(m_file, static_cast<off_t>(entry.offset + 14), SEEK_SET) != 0 ||
         std::fwrite(sizes.constData(), 1, 12, m_file) != 12 || fseeko(m_file, 0, SEEK_END) != 0)
-        fail();
+        failWriting();
 }
 
 void ZipWriter::drainAll()
@@ -358,7 +365,7 @@ void ZipWriter::close()
     std::FILE* file = m_file;
     m_file = nullptr;
     if (std::fclose(file) != 0)
-        fail();
+        failWriting();
 }
 
 } // namespace kl
