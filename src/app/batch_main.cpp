@@ -20,6 +20,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -143,6 +144,9 @@ int main(int argc, char** argv)
         return kExitFailure;
     } catch (const WorkbookError& error) {
         printError(error.message());
+        return kExitFailure;
+    } catch (const std::bad_alloc&) {
+        printError(QStringLiteral("Abgebrochen: nicht genug Arbeitsspeicher."));
         return kExitFailure;
     } catch (const std::exception& error) {
         printError(QString::fromUtf8(error.what()));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <algorithm>
 #include <sched.h>
+#include <sys/resource.h>
 
 namespace kl {
 
@@ -122,7 +123,13 @@ int usableCores()
 
 int helperThreads(int limit)
 {
-    return std::clamp(usableCores() - 1, 0, std::max(0, limit));
+    int threads = std::clamp(usableCores() - 1, 0, std::max(0, limit));
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        const auto fitting = static_cast<long long>(space.rlim_cur / 4) / kThreadAddressSpace;
+        threads = static_cast<int>(std::min<long long>(threads, fitting));
+    }
+    return threads;
 }
 
 } // namespace kl

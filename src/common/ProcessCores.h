@@ -17,7 +17,12 @@ std::optional<int> coresOfCpuMax(QByteArrayView cpuMax);
 std::optional<int> coresOfCfsQuota(QByteArrayView quota, QByteArrayView period);
 
 // Threads that may work beside the one that asks, within the usable cores
-// less its own, and never more than limit.
+// less its own, never more than limit, and under an address-space limit
+// (ulimit -v) no more than a quarter of it holds: each thread takes its
+// stack and, in glibc, a heap of 64 MB of addresses of its own.
 int helperThreads(int limit);
+
+// The address space a thread takes beside what it allocates.
+inline constexpr long long kThreadAddressSpace = (64LL + 8LL) << 20;
 
 } // namespace kl

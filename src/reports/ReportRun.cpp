@@ -10,6 +10,7 @@
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
 
+#include <new>
 #include <optional>
 
 namespace kl {
@@ -107,6 +108,8 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
+        } catch (const std::bad_alloc&) {
+            throw brokenOff(report, QStringLiteral("nicht genug Arbeitsspeicher."));
         } catch (const std::exception& error) {
             throw brokenOff(report, QString::fromUtf8(error.what()));
         }

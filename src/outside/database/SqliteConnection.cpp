@@ -112,7 +112,10 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::fail(const QString& what) const
 {
-    throw DatabaseError(sqlite3_errcode(m_db), what + QString::fromUtf8(sqlite3_errmsg(m_db)));
+    const int code = sqlite3_errcode(m_db);
+    if (code == SQLITE_NOMEM)
+        throw DatabaseError(code, what + QStringLiteral("nicht genug Arbeitsspeicher"));
+    throw DatabaseError(code, what + QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 sqlite3_stmt* SqliteConnection::prepared(const QString& text)
@@ -169,7 +172,10 @@ void SqliteConnection::exec(const char* text)
 {
     char* message = nullptr;
     if (sqlite3_exec(m_db, text, nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString description = QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
+        const QString description =
+            sqlite3_errcode(m_db) == SQLITE_NOMEM
+                ? QStringLiteral("nicht genug Arbeitsspeicher")
+                : QString::fromUtf8(message ? message : sqlite3_errmsg(m_db));
         sqlite3_free(message);
         throw DatabaseError(sqlite3_errcode(m_db),
                             QStringLiteral("Datenbankabfrage fehlgeschlagen: ") + description);
