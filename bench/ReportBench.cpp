@@ -61,7 +61,8 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
         source == QStringLiteral("exact") ? StatementSource::Exact : StatementSource::Batched;
     auto workbook = Workbook::fromTemplate(shippedTemplatePath());
     const long long before = database->executedStatements();
-    const double databaseBefore = database->statementMilliseconds();
+    const double workBefore = database->statementWorkMilliseconds();
+    const double waitBefore = database->readAheadWaitMilliseconds();
     const qint64 started = timer.elapsed();
     runReports(*database, *workbook, selection, QDate::currentDate(), [](const QString&) {});
     const qint64 filled = timer.elapsed();
@@ -69,11 +70,12 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
     const qint64 total = timer.elapsed();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f save=%.3f wall=%.3f "
-                "peak=%.1f\n",
+    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f wait=%.3f save=%.3f "
+                "wall=%.3f peak=%.1f\n",
                 static_cast<long long>(selection.listNumbers.size()),
                 database->executedStatements() - before, (filled - started) / 1000.0,
-                (database->statementMilliseconds() - databaseBefore) / 1000.0,
+                (database->statementWorkMilliseconds() - workBefore) / 1000.0,
+                (database->readAheadWaitMilliseconds() - waitBefore) / 1000.0,
                 (total - filled) / 1000.0, total / 1000.0, usage.ru_maxrss / 1024.0);
     return 0;
 }
@@ -119,10 +121,12 @@ void printRow(const char* label, const Figures& f)
 {
     // The fill is the statements (their rows fetched) and the rest: the
     // sources sorting the rows to their lots, and the cells.
-    std::printf("  %-8s wall %8.3f s (fill %8.3f s: database %8.3f s, rest %6.3f s; save "
-                "%6.3f s)  peak %7.1f MB  statements %7.0f\n",
-                label, f.at("wall"), f.at("fill"), f.at("database"),
-                f.at("fill") - f.at("database"), f.at("save"), f.at("peak"), f.at("statements"));
+    // The database's work is summed over every connection; of it the run
+    // waited only for what the connections beside it had not read yet.
+    std::printf("  %-8s wall %8.3f s (fill %8.3f s: database work %8.3f s, waited %6.3f s; "
+                "save %6.3f s)  peak %7.1f MB  statements %7.0f\n",
+                label, f.at("wall"), f.at("fill"), f.at("database"), f.at("wait"), f.at("save"),
+                f.at("peak"), f.at("statements"));
 }
 
 void printTarget(const char* what, double value, const char* unit, bool met)
