@@ -59,6 +59,7 @@ int main(int argc, char** argv)
             const char* name;
             SqlStatement statement;
         } cases[] = {
+            {"log count", batchedLogCountStatement(lists)},
             {"client ids", batchedClientIdsStatement(type, lists)},
             {"Holzliste lots", batchedHolzlisteLotsStatement(type, lists)},
             {"location", batchedLocationStatement(type, lists)},
