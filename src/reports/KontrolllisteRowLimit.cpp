@@ -67,8 +67,8 @@ void checkKontrolllisteFits(Database& database, const QString& listType,
         return;
     // A list has no more lots than logs: the count of its logs, which the
     // index gives, settles most selections.
-    const CountOfList logs = countsOf(database, distinct, QStringLiteral("logs"),
-                                      &batchedLogCountStatement);
+    const CountOfList logs =
+        countsOf(database, distinct, QStringLiteral("logs"), &batchedLogCountStatement);
     if (listsThatFit(listNumbers, logs, lastRow) == listNumbers.size())
         return;
     const CountOfList lots =
