@@ -120,7 +120,6 @@ void Kontrollliste_Erstellen(ReportContext& context, const QStringList& listNumb
 void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
                         KontrolllisteSource& source)
 {
-    checkKontrolllisteFits(context.database, context.listType, listNumbers);
     resetSheet(context.sheet);
     int rowOffset = 0;
     // The first chunk is small, so that writing begins soon; each next one
