@@ -243,6 +243,34 @@ SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& 
     return statement;
 }
 
+SqlStatement batchedLogCountStatement(const QStringList& lists)
+{
+    SqlStatement statement;
+    // Counted per stored spelling in the order of the index, then the
+    // spellings that are one list added.
+    statement.line("select " + shownText("liste") + " as liste, sum(logs) as logs from (")
+        .line(QStringLiteral("select logs.liste as liste, count(*) as logs"))
+        .line(QStringLiteral("from logs "));
+    listsIn(statement, lists);
+    statement.line(QStringLiteral("group by logs.liste"))
+        .line(") as spellings group by " + collated("liste"));
+    return statement;
+}
+
+SqlStatement batchedLotCountStatement(const QString& listType, const QStringList& lists)
+{
+    SqlStatement statement;
+    statement.line(QStringLiteral("select liste, count(*) as lots from ("))
+        .line("select " + shownText("logs.liste") + " as liste")
+        .line(QStringLiteral("from logs "))
+        .line(kListTypeJoin)
+        .bind(listType);
+    listsIn(statement, lists);
+    groupByLot(statement);
+    statement.line(") as lots group by " + collated("liste"));
+    return statement;
+}
+
 SqlStatement batchedA3InvoicesStatement(const QStringList& customerIds)
 {
     return invoicesStatement(QStringLiteral("A3"), customerIds);

@@ -144,6 +144,23 @@ std::vector<Golden> goldens()
          "order by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
          "a3_kunde, a2_kunde",
          kTypeAndListValues},
+        {"log count", batchedLogCountStatement(kLists),
+         "select liste as liste, sum(logs) as logs from (\r"
+         "select logs.liste as liste, count(*) as logs\r"
+         "from logs \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste\r"
+         ") as spellings group by liste",
+         kListValues},
+        {"lot count", batchedLotCountStatement(kType, kLists),
+         "select liste, count(*) as lots from (\r"
+         "select logs.liste as liste\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart\r"
+         ") as lots group by liste",
+         kTypeAndListValues},
         {"A3 invoices", batchedA3InvoicesStatement(kCustomers),
          "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG \r"
          "FROM HEADERRECH HR \r"
