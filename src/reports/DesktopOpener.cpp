@@ -37,7 +37,8 @@ bool namesFile(const QString& pid, const QString& path)
 bool holdsFile(const QString& pid, const QString& path)
 {
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    const QStringList entries = fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& fd : entries) {
         if (QFileInfo(fds.filePath(fd)).symLinkTarget() == path)
             return true;
@@ -82,7 +83,8 @@ DesktopOpener* DesktopOpener::start(const QString& program, const QStringList& a
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
+                                         fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     // A group of its own, so that its helpers are told from the program
     // it starts.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);

@@ -50,16 +50,19 @@ ReportLabel reportLabel(const ReportSelection& selection, int run, const QDateTi
     if (sheets.isEmpty())
         sheets << QStringLiteral("Kontrollliste");
     ReportLabel label;
-    label.description = QStringLiteral("%1 – %2 – Lauf %3 vom %4")
-                            .arg(sheets.join(QStringLiteral(", ")), listsText(selection.listNumbers))
-                            .arg(run)
-                            .arg(runTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+    label.description =
+        QStringLiteral("%1 – %2 – Lauf %3 vom %4")
+            .arg(sheets.join(QStringLiteral(", ")), listsText(selection.listNumbers))
+            .arg(run)
+            .arg(runTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
     QStringList parts{sheets.first()};
     for (const QString& list : selection.listNumbers.mid(0, kListsInFileName))
         parts << fileNamePart(list);
     if (selection.listNumbers.size() > kListsInFileName)
-        parts << QStringLiteral("und-%1-weitere").arg(selection.listNumbers.size() - kListsInFileName);
-    parts << runTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) << QStringLiteral("Lauf-%1").arg(run);
+        parts << QStringLiteral("und-%1-weitere")
+                     .arg(selection.listNumbers.size() - kListsInFileName);
+    parts << runTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))
+          << QStringLiteral("Lauf-%1").arg(run);
     label.fileName = parts.join(QLatin1Char('_')) + QStringLiteral(".xlsx");
     return label;
 }

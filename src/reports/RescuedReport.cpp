@@ -23,9 +23,8 @@ QByteArray RescuedReport::contents() const
 {
     QFile file(m_file->path);
     if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(
-            QStringLiteral("Der Bericht „%1“ kann nicht mehr gelesen werden: %2")
-                .arg(m_label.description, file.errorString()));
+        throw WorkbookError(QStringLiteral("Der Bericht „%1“ kann nicht mehr gelesen werden: %2")
+                                .arg(m_label.description, file.errorString()));
     return file.readAll();
 }
 

@@ -16,16 +16,25 @@ TEST(ReportLabel, NamesSheetsListsRunAndTime)
         const char* fileName;
     };
     const Case cases[] = {
-        {{"101"}, true, false, false,
+        {{"101"},
+         true,
+         false,
+         false,
          "Kontrollliste – Liste 101 – Lauf 2 vom 26.12.2026 08:15:03",
          "Kontrollliste_101_2026-12-26_08-15-03_Lauf-2.xlsx"},
-        {{"1", "2", "3", "4", "5", "6", "7"}, false, true, true,
+        {{"1", "2", "3", "4", "5", "6", "7"},
+         false,
+         true,
+         true,
          "NutzungsnachweisWO, NutzungsnachweisNA – Listen 1, 2, 3, 4, 5 und 2 weitere – Lauf 2 "
          "vom 26.12.2026 08:15:03",
          "NutzungsnachweisWO_1_2_3_und-4-weitere_2026-12-26_08-15-03_Lauf-2.xlsx"},
         // A list number is database text: the file name takes only its
         // harmless part.
-        {{"../a b"}, false, false, false,
+        {{"../a b"},
+         false,
+         false,
+         false,
          "Kontrollliste – Liste ../a b – Lauf 2 vom 26.12.2026 08:15:03",
          "Kontrollliste_-a-b_2026-12-26_08-15-03_Lauf-2.xlsx"},
     };
