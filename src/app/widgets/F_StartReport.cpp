@@ -1,6 +1,7 @@
 #include "app/widgets/F_Start.h"
 
 #include "app/ReportService.h"
+#include "app/widgets/ConversionNotice.h"
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
@@ -208,15 +209,22 @@ ReportService F_Start::reportService(std::function<void(const QString&)> warning
         callbacks.warning = std::move(warning);
     // Converting a legacy template takes seconds; the status line shows it
     // and then returns to what it said.
+    // At start-up, before the window is shown, a small window of its own
+    // says it.
     callbacks.conversion = [this, hourglass = std::make_shared<std::optional<WaitCursor>>(),
-                            status = std::make_shared<QString>()](bool converting) {
+                            status = std::make_shared<QString>(),
+                            notice =
+                                std::make_shared<std::unique_ptr<QWidget>>()](bool converting) {
         if (converting) {
             *status = LbStatus->text();
             hourglass->emplace();
+            if (!isVisible())
+                *notice = showConversionNotice();
             LbStatus->setText(QStringLiteral("Vorlage wird umgewandelt ..."));
             LbStatus->repaint();
             return;
         }
+        notice->reset();
         hourglass->reset();
         LbStatus->setText(*status);
     };
