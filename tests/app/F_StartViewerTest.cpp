@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "WindowFixture.h"
 
 #include "outside/workbook/Workbook.h"
@@ -128,10 +129,11 @@ TEST(F_StartViewer, AReportThatNoViewerShowedIsOfferedForSaving)
         });
         ASSERT_TRUE(f.load());
         kl::F_Start& w = *f.window;
+        const kl::test::WindowDriver ui(w);
         w.show();
-        w.chkKontrollliste->setChecked(true);
-        w.ListView1->topLevelItem(1)->setSelected(true);
-        const QString list = w.ListView1->topLevelItem(1)->text(0);
+        ui.chkKontrollliste->setChecked(true);
+        ui.ListView1->topLevelItem(1)->setSelected(true);
+        const QString list = ui.ListView1->topLevelItem(1)->text(0);
         const QString saved = dir.filePath("bericht.xlsx");
         QStringList captions;
         QStringList fileNames;
@@ -140,8 +142,8 @@ TEST(F_StartViewer, AReportThatNoViewerShowedIsOfferedForSaving)
             fileNames << fileName;
             return c.save ? saved : QString();
         });
-        w.B_OK->click();
-        EXPECT_EQ(w.LbStatus->text(), "Fertig!");
+        ui.B_OK->click();
+        EXPECT_EQ(ui.LbStatus->text(), "Fertig!");
 
         ASSERT_TRUE(waitUntil([&] { return !captions.isEmpty(); }));
         EXPECT_EQ(f.messages.texts, QStringList{"Excel konnte nicht gestartet werden."});
@@ -181,8 +183,9 @@ TEST(F_StartViewer, TwoRescuedReportsAreToldApart)
     });
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     w.show();
-    w.chkKontrollliste->setChecked(true);
+    ui.chkKontrollliste->setChecked(true);
     QStringList captions;
     QStringList lists;
     w.setSavePathAsker([&](const QString& caption, const QString&) {
@@ -190,10 +193,10 @@ TEST(F_StartViewer, TwoRescuedReportsAreToldApart)
         return dir.filePath(QStringLiteral("bericht-%1.xlsx").arg(captions.size()));
     });
     for (int row : {0, 1}) {
-        w.ListView1->clearSelection();
-        w.ListView1->topLevelItem(row)->setSelected(true);
-        lists << w.ListView1->topLevelItem(row)->text(0);
-        w.B_OK->click();
+        ui.ListView1->clearSelection();
+        ui.ListView1->topLevelItem(row)->setSelected(true);
+        lists << ui.ListView1->topLevelItem(row)->text(0);
+        ui.B_OK->click();
     }
     ASSERT_TRUE(waitUntil([&] { return captions.size() == 2; }));
     EXPECT_NE(captions.at(0), captions.at(1));

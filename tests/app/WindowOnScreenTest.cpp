@@ -1,3 +1,5 @@
+#include "WindowDriver.h"
+#include "app/WindowDriver.h"
 #include "app/widgets/F_Start.h"
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@ constexpr char kChild[] = "KL_WINDOW_ON_SCREEN_CHILD";
 void expectEveryButtonOnTheScreen()
 {
     kl::F_Start window;
+    const kl::test::WindowDriver ui(window);
     window.show();
     QCoreApplication::processEvents();
     const QScreen* screen = window.screen();
@@ -36,8 +39,9 @@ void expectEveryButtonOnTheScreen()
         EXPECT_TRUE(available.contains(onScreen)) << button->objectName().toStdString();
     }
     // The list gave up rows, but still shows some.
-    EXPECT_LT(window.ListView1->height(), 329);
-    EXPECT_GE(window.ListView1->height(), 120);
+    const kl::test::WindowDriver driver(window);
+    EXPECT_LT(driver.ListView1->height(), 329);
+    EXPECT_GE(driver.ListView1->height(), 120);
 }
 
 // 1024x768 at a scale of 1.5 leaves 683x512 for a window drawn 484x565.

@@ -46,8 +46,9 @@ TEST(PlacedOnScreen, CentredInsideTheAvailableAreaTitleBarFirst)
         EXPECT_EQ(at, c.topLeft) << c.what;
         const QRect placed(at, c.frame);
         EXPECT_EQ(placed.topLeft(), c.available.intersected(placed).topLeft()) << c.what;
-        if (c.frame.width() <= c.available.width() && c.frame.height() <= c.available.height())
+        if (c.frame.width() <= c.available.width() && c.frame.height() <= c.available.height()) {
             EXPECT_TRUE(c.available.contains(placed)) << c.what;
+        }
     }
 }
 

@@ -101,6 +101,22 @@ TEST_F(BatchCommand, BadOptionsGiveUsageAndExitCode2)
     }
 }
 
+// Both answer on standard output and end the command, whatever else the
+// command line lacks.
+TEST_F(BatchCommand, HelpAndVersionPrintTheirTextAndExitCode0)
+{
+    const struct {
+        const char* option;
+        const char* expected;
+    } cases[] = {{"--help", "--output <FILE>"}, {"--version", "kontrollliste-batch ("}};
+    for (const auto& c : cases) {
+        const Result result = runBatch({QString::fromLatin1(c.option)});
+        EXPECT_EQ(result.exitCode, 0) << c.option;
+        EXPECT_TRUE(result.out.contains(QString::fromLatin1(c.expected))) << c.option;
+        EXPECT_EQ(result.err, QString()) << c.option;
+    }
+}
+
 TEST_F(BatchCommand, PrintsTheListsOfTheListQuery)
 {
     const SqliteFixture fixture(kWaldort + kLists);

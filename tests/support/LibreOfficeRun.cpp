@@ -32,12 +32,12 @@ LibreOfficeRun runOnce(const QStringList& arguments, int timeoutMilliseconds)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), own.path());
     soffice.setProcessEnvironment(environment);
-    soffice.start(sofficeProgram(),
-                  QStringList{QStringLiteral("-env:UserInstallation=") +
-                                  QUrl::fromLocalFile(own.filePath(QStringLiteral("profile")))
-                                      .toString(),
-                              QStringLiteral("--headless"), QStringLiteral("--norestore")} +
-                      arguments);
+    soffice.start(
+        sofficeProgram(),
+        QStringList{QStringLiteral("-env:UserInstallation=") +
+                        QUrl::fromLocalFile(own.filePath(QStringLiteral("profile"))).toString(),
+                    QStringLiteral("--headless"), QStringLiteral("--norestore")} +
+            arguments);
     run.finished = soffice.waitForFinished(timeoutMilliseconds);
     if (!run.finished) {
         soffice.kill();

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace kl {
 
@@ -84,12 +83,15 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
     if (!parser.parse(arguments))
         throw usage(parser.errorText());
     if (isSet("help")) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
-        throw BatchExit{0, QString()};
+        BatchOptions answer;
+        answer.infoText = parser.helpText().toLocal8Bit();
+        return answer;
     }
     if (isSet("version")) {
-        std::printf("kontrollliste-batch (%s) %s\n", kProductName, kVersionText);
-        throw BatchExit{0, QString()};
+        BatchOptions answer;
+        answer.infoText =
+            QByteArray("kontrollliste-batch (") + kProductName + ") " + kVersionText + '\n';
+        return answer;
     }
     if (!parser.positionalArguments().isEmpty())
         // A stray connection text is shown masked, as everywhere else.

@@ -159,7 +159,7 @@ void F_Start::createControls()
     // The typed text is used as typed; no completion to an offered text.
     cmbListenart->setCompleter(nullptr);
     // Only a choice from the list counts as a click; typing does not.
-    connect(cmbListenart, &QComboBox::activated, this, [this] { cmbListenart_Click(); });
+    connect(cmbListenart, &QComboBox::activated, this, &F_Start::cmbListenart_Click);
 
     lblAuftrag = place(new QLabel(QStringLiteral("Betrieb:"), this), "lblAuftrag", 4, 120, 69, 17);
     lblAuftrag->setFont(boldFont(9.75));
@@ -176,7 +176,7 @@ void F_Start::createControls()
     ListView1->header()->setSortIndicatorShown(true);
     ListView1->header()->setStretchLastSection(false);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { ListView1_ColumnClick(column); });
+            &F_Start::ListView1_ColumnClick);
 
     Frame1 =
         place(new QGroupBox(QStringLiteral("Statistikauswahl"), this), "Frame1", 8, 472, 473, 65);
@@ -193,10 +193,10 @@ void F_Start::createControls()
     B_OK = place(new QPushButton(QStringLiteral("OK"), this), "B_OK", 300, 540, 89, 21);
     B_OK->setFont(boldFont(8.25));
     B_OK->setDefault(true);
-    connect(B_OK, &QPushButton::clicked, this, [this] { B_OK_Click(); });
+    connect(B_OK, &QPushButton::clicked, this, &F_Start::B_OK_Click);
     ButAbbrech =
         place(new QPushButton(QStringLiteral("Abbrechen"), this), "ButAbbrech", 392, 540, 89, 21);
-    connect(ButAbbrech, &QPushButton::clicked, this, [this] { ButAbbrech_Click(); });
+    connect(ButAbbrech, &QPushButton::clicked, this, &F_Start::ButAbbrech_Click);
     flbVorlagen = place(new QListWidget(this), "flbVorlagen", 0, 552, 81, 19);
     flbVorlagen->setVisible(false);
 

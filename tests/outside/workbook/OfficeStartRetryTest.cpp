@@ -34,13 +34,14 @@ TEST(OfficeStartRetry, OnlyAFailedStartIsTriedOnceMore)
             ASSERT_TRUE(script.open(QIODevice::WriteOnly));
             // Each start in a profile and TMPDIR of its own; the second one
             // writes the file.
-            script.write(QStringLiteral("#!/bin/sh\nout='%1'\nprofile=\"$1\"\n"
-                                        "grep -qxF \"$profile $TMPDIR\" '%2' && exit 9\n"
-                                        "echo \"$profile $TMPDIR\" >> '%2'\n"
-                                        "if [ $(wc -l < '%2') -gt 1 ]; then touch \"$out\"; exit 0; fi\n"
-                                        "%3\n")
-                             .arg(out, starts, QString::fromUtf8(c.firstStart))
-                             .toUtf8());
+            script.write(
+                QStringLiteral("#!/bin/sh\nout='%1'\nprofile=\"$1\"\n"
+                               "grep -qxF \"$profile $TMPDIR\" '%2' && exit 9\n"
+                               "echo \"$profile $TMPDIR\" >> '%2'\n"
+                               "if [ $(wc -l < '%2') -gt 1 ]; then touch \"$out\"; exit 0; fi\n"
+                               "%3\n")
+                    .arg(out, starts, QString::fromUtf8(c.firstStart))
+                    .toUtf8());
             script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         const QByteArray path = qgetenv("PATH");
