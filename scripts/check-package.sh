@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# What a Debian maintainer runs on the built package:
+#   check-package.sh PACKAGE_BUILD
+# lintian --pedantic on every .deb (no error or warning may remain that has
+# no override), then hardening-check on both programs.
+set -euo pipefail
+out=$(realpath "$1")
+debs=("$out"/tremsil-kontrollliste*_*.deb)
+failures=0
+
+lintian --pedantic -EvIL +pedantic --fail-on error,warning "${debs[@]}" >"$out/lintian.log" 2>&1 || {
+    echo "lintian: errors or warnings" >&2
+    failures=$((failures + 1))
+}
+cat "$out/lintian.log"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg -x "$out"/tremsil-kontrollliste_*.deb "$work"
+for program in kontrollliste kontrollliste-batch; do
+    # FORTIFY: a program may have nothing to fortify, which hardening-check
+    # reports as "no protection"; every other protection must be there.
+    hardening-check --color "$work/usr/bin/$program" || {
+        echo "hardening-check: $program lacks a protection" >&2
+        failures=$((failures + 1))
+    }
+done
+[ "$failures" -eq 0 ] && echo "package checked: lintian and hardening-check pass"
+exit "$failures"
