@@ -47,6 +47,10 @@ int run(const QStringList& arguments)
     QCommandLineParser parser;
     StderrMessages messages;
     const BatchOptions options = parseOptions(parser, arguments);
+    if (!options.infoText.isEmpty()) {
+        std::fputs(options.infoText.constData(), stdout);
+        return 0;
+    }
     // Before the first statement: a long run would otherwise end without its PDF.
     if (!options.pdf.isEmpty())
         PdfExport::requireLibreOffice();
@@ -103,24 +107,25 @@ int run(const QStringList& arguments)
     TemplateRequest templates;
     templates.path = options.templatePath;
     templates.configurationOptional = true;
+    // Without anyone to ask, several templates or none end the run.
     templates.choose = [](const QStringList& names, const QString& folder) -> QString {
-        throw BatchExit{kExitFailure,
-                        QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
-                            .arg(folder, names.join(QStringLiteral(", ")))};
+        throw ReportError(
+            QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
+                .arg(folder, names.join(QStringLiteral(", "))),
+            QString());
     };
     templates.folderMustExist = true;
     templates.noneFound = [](const QString& folder) -> QString {
-        throw BatchExit{kExitFailure,
-                        QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden! (%1)")
-                            .arg(QDir::toNativeSeparators(folder))};
+        throw ReportError(QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden! (%1)")
+                              .arg(QDir::toNativeSeparators(folder)),
+                          QString());
     };
     BatchProgress progress(static_cast<int>(selection.listNumbers.size()));
     RunCallbacks callbacks;
     callbacks.status = [&progress](const QString& text) { progress.status(text); };
     callbacks.warning = [&progress](const QString& text) { progress.warning(text); };
     const ReportService service(*settings, database.get(), messages, std::move(callbacks));
-    if (!service.run(selection, templates, {options.output, options.pdf}))
-        throw BatchExit{kExitFailure, QString()};
+    service.run(selection, templates, {options.output, options.pdf});
     return 0;
 }
 
