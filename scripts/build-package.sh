@@ -22,6 +22,10 @@ rm -f "$out"/*.deb "$out"/*.buildinfo "$out"/*.changes
 if [ -n "${3:-}" ]; then
     (cd "$source" && sh -c "$3")
 fi
+# Every file as old as the release, so that the package's times do not
+# depend on the checkout (dpkg-deb clamps only later ones).
+release=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Timestamp)
+find "$source" -exec touch -h -d "@$release" {} +
 
 options="parallel=$jobs"
 profiles=
