@@ -6,7 +6,9 @@
 # 2. an admin writes the site's file /etc/xdg/tremsil-kontrollliste/brisvane.ini;
 # 3. an upgrade to a later build whose defaults changed, without a terminal
 #    (</dev/null), must go through and leave the site's file as it was;
-# 4. purge leaves the site's file, which the package never owned.
+# 4. purge leaves the site's file, which the package never owned;
+# 5. from a stand-in of the 1.0.0 package, which shipped the site's file as
+#    a conffile: an unchanged copy goes, a changed one stays as it was.
 set -euo pipefail
 out=$(realpath "$1")
 root_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -99,6 +101,30 @@ in_chroot apt-get purge -y tremsil-kontrollliste </dev/null >"$out/chroot-purge.
     fail "purge: $(tail -20 "$out/chroot-purge.log")"
 [ "$(sha256sum <"$chroot$site")" = "$site_sum" ] || fail "purge changed the site's file"
 [ ! -e "$chroot/usr/share/tremsil-kontrollliste" ] || fail "purge left /usr/share/tremsil-kontrollliste"
+
+echo "== from 1.0.0, whose conffile was the site's file"
+old10=$chroot/tmp/old10
+mkdir -p "$old10/DEBIAN" "$old10${site%/*}"
+printf 'SQLSERVER=\nDATABASENAME=\n' >"$old10$site"
+printf '%s\n' "$site" >"$old10/DEBIAN/conffiles"
+printf 'Package: tremsil-kontrollliste\nVersion: 1.0.0\nArchitecture: amd64\nMaintainer: x <x@x.invalid>\nDescription: stand-in of 1.0.0\n' \
+    >"$old10/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$old10" "$chroot/tmp/old10.deb" >/dev/null
+for edited in no yes; do
+    in_chroot dpkg -i /tmp/old10.deb >/dev/null
+    [ $edited = yes ] && echo "SQLSERVER=standort" >>"$chroot$site"
+    sum=$(sha256sum <"$chroot$site")
+    in_chroot apt-get install -y ./tmp/new/"$(basename "$new_deb")" </dev/null \
+        >"$out/chroot-from10.log" 2>&1 || fail "upgrade from 1.0.0 ($edited): $(tail -5 "$out/chroot-from10.log")"
+    if [ $edited = yes ]; then
+        [ "$(sha256sum <"$chroot$site" 2>/dev/null)" = "$sum" ] || fail "the changed site's file did not stay"
+    else
+        [ ! -e "$chroot$site" ] || fail "the unchanged conffile of 1.0.0 stayed"
+    fi
+    in_chroot dpkg --purge tremsil-kontrollliste >/dev/null
+    echo "   edited: $edited, site's file after the upgrade: $([ -e "$chroot$site" ] && echo kept || echo gone)"
+    rm -f "$chroot$site"
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed; logs in $out/chroot-*.log" >&2
