@@ -18,12 +18,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg -x "$out"/tremsil-kontrollliste_*.deb "$work"
 for program in kontrollliste kontrollliste-batch; do
-    # FORTIFY: a program may have nothing to fortify, which hardening-check
-    # reports as "no protection"; every other protection must be there.
-    hardening-check --color "$work/usr/bin/$program" || {
+    # Control flow protection is built in (-fcf-protection), but the linker
+    # marks a program only when every object has the mark, and Debian 12's
+    # C start files (crt1.o, crti.o) have none: no program of Debian 12
+    # passes that line, so it is shown, not counted. A stack clash verdict
+    # of "unknown" (no frame large enough to probe) passes.
+    hardening-check --nocfprotection "$work/usr/bin/$program" >/dev/null || {
         echo "hardening-check: $program lacks a protection" >&2
         failures=$((failures + 1))
     }
+    hardening-check "$work/usr/bin/$program" || true
 done
 [ "$failures" -eq 0 ] && echo "package checked: lintian and hardening-check pass"
 exit "$failures"
