@@ -13,6 +13,8 @@ namespace kl {
 
 class Database;
 class MessageSink;
+class RescuedReport;
+struct ReportLabel;
 class SpreadsheetApplication;
 class TemplateLister;
 class Workbook;
@@ -29,6 +31,7 @@ struct TemplateRequest {
     // the listing keeping the folder it had (the working directory).
     bool folderMustExist = false;
     // Two or more matches: the one to use, a name in the folder or a path.
+    // Either may refuse by throwing ReportError, which ends the lookup.
     std::function<QString(const QStringList& names, const QString& folder)> choose;
     // No match in a configured folder: the one to use instead.
     std::function<QString(const QString& folder)> noneFound;
@@ -76,21 +79,30 @@ public:
     // into a scratch workbook, so that the run still reports as usual.
     void write(Workbook* workbook, const ReportSelection& selection) const;
 
-    // Shows the viewer's workbook. When no program can show it, says so,
-    // asks for a path (empty: not saved) and saves it there; the database
-    // file is never replaced.
-    void show(SpreadsheetApplication& viewer, const std::function<QString()>& askSavePath) const;
+    // Shows the viewer's workbook; label names it, should it be rescued.
+    // When no program can show it, says so, asks for a path (empty: not
+    // saved) and saves it there; the database file is never replaced.
+    void show(SpreadsheetApplication& viewer, const ReportLabel& label,
+              const std::function<QString(const ReportLabel&)>& askSavePath) const;
+
+    // Saves a report that its viewer did not show at path, which may not be
+    // the database or the configuration file. Throws WorkbookError.
+    void saveRescued(const RescuedReport& report, const QString& path) const;
 
     // The whole run into files: the template, the output checked before the
     // run, the reports, then the PDF and the .xlsx file. The template, the
-    // database file and the configuration file are never replaced. False
-    // when the configuration
-    // file could not be read.
-    bool run(const ReportSelection& selection, const TemplateRequest& templates,
+    // database file and the configuration file are never replaced. Every
+    // failure is a ReportError, a configuration file that cannot be read
+    // too (its message is the error's, not sent to messages).
+    void run(const ReportSelection& selection, const TemplateRequest& templates,
              const FileTarget& target) const;
 
 private:
+    std::optional<QString> findTemplate(const TemplateRequest& request, TemplateLister& lister,
+                                        MessageSink& messages) const;
     std::unique_ptr<Workbook> open(const QString& path) const;
+    void runIntoFiles(const ReportSelection& selection, const TemplateRequest& templates,
+                      const FileTarget& target) const;
     // The files that no output may replace; an empty templatePath leaves
     // the template out.
     QStringList protectedInputs(const QString& templatePath) const;

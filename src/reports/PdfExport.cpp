@@ -58,14 +58,20 @@ PdfExport::PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath)
 {
 }
 
-PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds timeLimit)
+QString PdfExport::requireLibreOffice()
 {
-    const QString soffice = findLibreOffice();
+    QString soffice = findLibreOffice();
     if (soffice.isEmpty())
         throw pdfError(QStringLiteral(
             "Für die PDF-Ausgabe wird LibreOffice Calc gebraucht, es ist aber nicht installiert. "
             "Bitte installieren Sie das Paket „libreoffice-calc“ (auf Rechnern ohne Bildschirm "
             "genügt „libreoffice-calc-nogui“)."));
+    return soffice;
+}
+
+PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds timeLimit)
+{
+    const QString soffice = requireLibreOffice();
 
     // The folder holds the whole report and LibreOffice's profile.
     std::unique_ptr<QTemporaryDir> folder;

@@ -5,11 +5,13 @@
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
-#include "outside/workbook/WorksheetData.h"
+#include "outside/workbook/Worksheet.h"
+#include "reports/KontrolllisteSteps.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
 
+#include <new>
 #include <optional>
 
 namespace kl {
@@ -43,18 +45,17 @@ ReportError snapshotFailed(const DatabaseError& error)
 
 class TextCutHook {
 public:
-    TextCutHook(std::function<void(const QString&)>& hook,
-                const std::function<void(const QString&)>& warning)
-        : m_hook(hook)
+    TextCutHook(Worksheet& sheet, const std::function<void(const QString&)>& warning)
+        : m_sheet(sheet)
     {
-        m_hook = warning;
+        m_sheet.setTextCutHandler(warning);
     }
     TextCutHook(const TextCutHook&) = delete;
     TextCutHook& operator=(const TextCutHook&) = delete;
-    ~TextCutHook() { m_hook = nullptr; }
+    ~TextCutHook() { m_sheet.setTextCutHandler(nullptr); }
 
 private:
-    std::function<void(const QString&)>& m_hook;
+    Worksheet& m_sheet;
 };
 
 } // namespace
@@ -76,13 +77,27 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             throw snapshotFailed(error);
         }
     }
+    // A Kontrollliste that cannot fit stops the run before anything is read
+    // of the lots, or ahead of them.
+    if (selection.kontrollliste) {
+        try {
+            checkKontrolllisteFits(database, selection.listType, selection.listNumbers);
+        } catch (const DatabaseError& error) {
+            throw brokenOff(QStringLiteral("Kontrollliste"),
+                            QStringLiteral("Datenbankfehler: ") + error.description());
+        } catch (const WorkbookError& error) {
+            throw brokenOff(QStringLiteral("Kontrollliste"), error.message());
+        }
+    }
     // The usage proofs read the longest; they read while the Kontrollliste
     // is written, where the database can.
+    std::vector<ReadAhead> locationRows;
+    std::vector<ReadAhead> useTypeRows;
     if (selection.statements == StatementSource::Batched) {
         if (selection.nutzungsnachweisWO)
-            readLocationRowsAhead(database, selection.listType, selection.listNumbers);
+            locationRows = startLocationRows(database, selection.listType, selection.listNumbers);
         if (selection.nutzungsnachweisNA)
-            readUseTypeRowsAhead(database, selection.listNumbers);
+            useTypeRows = startUseTypeRows(database, selection.listNumbers);
     }
     for (const WriterStep& step : kWriters) {
         if (!(selection.*(step.ticked)))
@@ -93,9 +108,13 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
                                   status,   selection.statements};
             if (warning)
                 context.warning = warning;
+            if (step.writer == &NutzungsnachweisWO_Erstellen)
+                context.started = std::move(locationRows);
+            else if (step.writer == &NutzungsnachweisNA_Erstellen)
+                context.started = std::move(useTypeRows);
             // The sheet outlives the run's callbacks: its hook goes with the
             // writer, whether it ends or throws.
-            const TextCutHook hook(context.sheet.data().textCut, context.warning);
+            const TextCutHook hook(context.sheet, context.warning);
             step.writer(context, selection.listNumbers);
         } catch (const DatabaseError& error) {
             // The batched statements name themselves in their message.
@@ -106,6 +125,8 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
                             (exactTimeLimit ? QStringLiteral(" (einzelne Abfrage)") : QString()));
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
+        } catch (const std::bad_alloc&) {
+            throw brokenOff(report, QStringLiteral("nicht genug Arbeitsspeicher."));
         } catch (const std::exception& error) {
             throw brokenOff(report, QString::fromUtf8(error.what()));
         }

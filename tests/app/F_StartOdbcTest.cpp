@@ -25,7 +25,7 @@ TEST(F_StartOdbc, TheWindowListsTheListsOverOdbc)
     WindowFixture f;
     const TdsServer server(f.database.path());
     ASSERT_TRUE(f.load(commandLine(f, server))) << f.messages.texts.join('\n').toStdString();
-    kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver w = f.ui();
     // The list types come in the server's order: no statement asks for one.
     EXPECT_EQ(w.cmbListenart->count(), 2);
     w.cmbListenart->setEditText("Holzliste");
@@ -44,13 +44,13 @@ TEST(F_StartOdbc, AStalledReportEndsAtTheTimeLimitAndTheWindowGoesOn)
     const TdsServer server(f.database.path(),
                            {0, QStringLiteral("stall"), QStringLiteral("logs_rech")});
     ASSERT_TRUE(f.load(commandLine(f, server)));
-    kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver w = f.ui();
     w.cmbListenart->setEditText("Holzliste");
     w.FillListView();
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
     w.chkKontrollliste->setChecked(true);
     w.ListView1->topLevelItem(0)->setSelected(true);
-    w.setSavePathAsker([] { return QString(); });
+    f.window->setSavePathAsker([] { return QString(); });
     w.B_OK->click();
 
     ASSERT_EQ(f.messages.texts.size(), 1);

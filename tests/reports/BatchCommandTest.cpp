@@ -1,5 +1,6 @@
 #include "outside/workbook/Workbook.h"
 #include "support/BuildPrograms.h"
+#include "support/LibreOfficeRun.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
@@ -104,6 +105,22 @@ TEST_F(BatchCommand, BadOptionsGiveUsageAndExitCode2)
     }
 }
 
+// Both answer on standard output and end the command, whatever else the
+// command line lacks.
+TEST_F(BatchCommand, HelpAndVersionPrintTheirTextAndExitCode0)
+{
+    const struct {
+        const char* option;
+        const char* expected;
+    } cases[] = {{"--help", "--output <FILE>"}, {"--version", "kontrollliste-batch ("}};
+    for (const auto& c : cases) {
+        const Result result = runBatch({QString::fromLatin1(c.option)});
+        EXPECT_EQ(result.exitCode, 0) << c.option;
+        EXPECT_TRUE(result.out.contains(QString::fromLatin1(c.expected))) << c.option;
+        EXPECT_EQ(result.err, QString()) << c.option;
+    }
+}
+
 TEST_F(BatchCommand, PrintsTheListsOfTheListQuery)
 {
     const SqliteFixture fixture(kWaldort + kLists);
@@ -120,6 +137,30 @@ TEST_F(BatchCommand, PrintsTheListsOfTheListQuery)
     result = runBatch(connection(fixture) +
                       QStringList{"--print-lists", "--year", "", "--list-type", "Brennholz"});
     EXPECT_EQ(result.out.section(QLatin1Char('\t'), 0, 0), QStringLiteral("900"));
+}
+
+// A from-date alone reaches through the last day of 2050, as the window's
+// empty to-date does.
+TEST_F(BatchCommand, AFromDateAloneListsThroughTheEndOf2050)
+{
+    const SqliteFixture fixture(kWaldort + kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart, id_waldort,
+                  stk, kubatur, kubrm) VALUES
+  (4, '103', '2050-12-31', 1, 1, '9', 1, 1, 1, 1.0, 1.0),
+  (5, '104', '2051-01-01', 1, 1, '9', 1, 1, 1, 1.0, 1.0);
+)sql"));
+    const Result result =
+        runBatch(connection(fixture) + QStringList{"--print-lists", "--from", "07.10.2026"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QStringList lists;
+    for (const QString& row : result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lists << row.section(QLatin1Char('\t'), 0, 0);
+    lists.sort();
+    EXPECT_EQ(lists, (QStringList{"102", "103"})) << result.out.toStdString();
+
+    const Result help = runBatch({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("ohne --to: bis 31.12.2050")))
+        << help.out.toStdString();
 }
 
 TEST_F(BatchCommand, FailuresGiveExitCode1AndNoOutputFile)
@@ -212,8 +253,8 @@ QString csvCell(const std::vector<QStringList>& rows, int row, int column)
 
 TEST_F(BatchCommand, ReportOpensInLibreOffice)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is needed for this test";
+    ASSERT_FALSE(test::sofficeProgram().isEmpty())
+        << "LibreOffice (soffice) is needed for this test";
     const SqliteFixture fixture(kWaldort + kLists);
     const Result result = runBatch(connection(fixture) +
                                    QStringList{"--all", "--year", "", "--reports", "kontrollliste",
@@ -221,16 +262,16 @@ TEST_F(BatchCommand, ReportOpensInLibreOffice)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
 
     const QString outDir = m_dir.filePath(QStringLiteral("csv"));
-    QProcess convert;
-    convert.start(soffice,
-                  {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath("profile"),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
-                                  "false,false,false,-1"),
-                   QStringLiteral("--outdir"), outDir, m_output});
-    ASSERT_TRUE(convert.waitForFinished(120000));
-    QFile csv(QDir(outDir).filePath(QStringLiteral("Bericht-Kontrollliste.csv")));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+    const QString csvPath = QDir(outDir).filePath(QStringLiteral("Bericht-Kontrollliste.csv"));
+    const test::LibreOfficeRun run = test::runLibreOffice(
+        {QStringLiteral("--convert-to"),
+         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
+                        "false,-1"),
+         QStringLiteral("--outdir"), outDir, m_output},
+        csvPath);
+    ASSERT_TRUE(run.finished);
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << run.errors.toStdString();
     const std::vector<QStringList> rows = readCsv(QString::fromUtf8(csv.readAll()));
 
     EXPECT_EQ(csvCell(rows, 1, 20),
