@@ -38,8 +38,9 @@ struct StartupSettings {
 // Without field 2 the configuration file is looked for (configurationPlaces)
 // and iniPath names the one found, so that later reads take the same
 // file. std::nullopt when the file is needed and none is found, or the
-// reader could not open it ("Error"): a message naming the file or every place searched
-// went to messages, and the start-up stops. Throws StartupError for a bad
+// reader could not open it ("Error"), or the file leaves SQLSERVER or
+// DATABASENAME empty: a message naming the file (and the key, and every
+// place searched) went to messages, and the start-up stops. Throws StartupError for a bad
 // access level or relation column.
 std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
                                                       MessageSink& messages);
@@ -47,7 +48,8 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
 // Where "brisvane.ini" is looked for when the command line names no file, in
 // this order: beside the program; $XDG_CONFIG_HOME/tremsil-kontrollliste
 // (~/.config/... when unset); each folder of $XDG_CONFIG_DIRS (/etc/xdg when
-// unset). Relative folders in the variables are passed over, as the XDG base
+// unset); last the package's defaults, ../share/tremsil-kontrollliste from
+// the program's folder. Relative folders in the variables are passed over, as the XDG base
 // directory rules ask; a variable left without a folder counts as unset.
 QStringList configurationPlaces();
 

@@ -10,6 +10,7 @@
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 #include "outside/workbook/WorkbookError.h"
+#include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
@@ -50,6 +51,9 @@ int run(const QStringList& arguments)
         std::fputs(options.infoText.constData(), stdout);
         return 0;
     }
+    // Before the first statement: a long run would otherwise end without its PDF.
+    if (!options.pdf.isEmpty())
+        PdfExport::requireLibreOffice();
 
     std::optional<StartupSettings> settings;
     try {

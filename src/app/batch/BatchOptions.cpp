@@ -32,8 +32,8 @@ constexpr OptionSpec kOptions[] = {
     {"rel-column", "Spalte der Beziehungstabelle.", "NAME"},
     {"list-type", "Listenart (sonst die erste).", "TEXT"},
     {"year", "Haushaltsjahr (sonst das laufende).", "TEXT"},
-    {"from", "HAB-Datum von.", "DD.MM.YYYY"},
-    {"to", "HAB-Datum bis.", "DD.MM.YYYY"},
+    {"from", "HAB-Datum von (ohne --to: bis 31.12.2050).", "DD.MM.YYYY"},
+    {"to", "HAB-Datum bis (nur mit --from).", "DD.MM.YYYY"},
     {"print-lists", "Gefundene Listen ausgeben.", nullptr},
     {"list", "Liste (HAB), mehrfach möglich.", "NUMBER"},
     {"all", "Alle gefundenen Listen.", nullptr},
@@ -115,8 +115,10 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
             throw usage(QStringLiteral("Ungültiges Datum: ") + date +
                         QStringLiteral(" (erwartet TT.MM.JJJJ)"));
     }
-    if (isSet("from") != isSet("to"))
-        throw usage(QStringLiteral("--from und --to nur zusammen angeben."));
+    // A from-date alone reaches to the end of 2050, as in the window; a
+    // to-date alone would be ignored there without a word.
+    if (isSet("to") && !isSet("from"))
+        throw usage(QStringLiteral("--to nur zusammen mit --from angeben."));
     options.printLists = isSet("print-lists");
     options.all = isSet("all");
     options.lists = parser.values(QStringLiteral("list"));

@@ -98,6 +98,7 @@ private:
     void createControls();
     void setTabOrderChain();
     void centreOnScreen();
+    void fitListToHeight(int room);
     void closeWindow();
     void showQueryError(const DatabaseError& error);
     bool dateKeyPress(QLineEdit* box, QKeyEvent* event);

@@ -1,10 +1,14 @@
 #include "app/widgets/F_Start.h"
 
+#include "app/WindowPosition.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +103,26 @@ void narrowCutCaptions(QWidget* window)
 }
 
 } // namespace
+
+void F_Start::fitListToHeight(int room)
+{
+    // On a low or strongly scaled screen the list gives up rows, so that the
+    // buttons and the status line below it stay on the screen.
+    constexpr int kDrawnHeight = 565;
+    constexpr int kDrawnListHeight = 329;
+    constexpr int kFewestListRows = 120;
+    const int shrink = std::clamp(kDrawnHeight - room, 0, kDrawnListHeight - kFewestListRows);
+    const int change = (kDrawnHeight - shrink) - height();
+    if (change == 0)
+        return;
+    const int listBottom = ListView1->geometry().bottom();
+    for (QWidget* widget : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (widget->y() > listBottom)
+            widget->move(widget->x(), widget->y() + change);
+    }
+    ListView1->resize(ListView1->width(), ListView1->height() + change);
+    setFixedSize(width(), height() + change);
+}
 
 void F_Start::createControls()
 {
@@ -224,11 +248,19 @@ void F_Start::setTabOrderChain()
 
 void F_Start::centreOnScreen()
 {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(width() / 2, height() / 2));
+    // Before the first showing the frame is not known yet; the title bar is
+    // what matters.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isEmpty())
+        frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    fitListToHeight(available.height() - frame.height());
+    move(placedOnScreen(size() + frame, available));
 }
 
 } // namespace kl
