@@ -58,7 +58,7 @@ struct RunCallbacks {
 // failures are thrown (ReportError, DatabaseError, WorkbookError).
 class ReportService {
 public:
-    // The database is only needed for write() and run(): a window whose
+    // The database is only needed for writeReports() and run(): a window whose
     // connection went away still finds and opens its template.
     ReportService(const StartupSettings& settings, Database* database, MessageSink& messages,
                   RunCallbacks callbacks = {});
@@ -75,12 +75,13 @@ public:
 
     // The ticked reports of selection into workbook, or, when there is none,
     // into a scratch workbook, so that the run still reports as usual.
-    void write(Workbook* workbook, const ReportSelection& selection) const;
+    void writeReports(Workbook* workbook, const ReportSelection& selection) const;
 
     // Shows the viewer's workbook. When no program can show it, says so,
     // asks for a path (empty: not saved) and saves it there; the database
     // file is never replaced.
-    void show(SpreadsheetApplication& viewer, const std::function<QString()>& askSavePath) const;
+    void showWorkbook(SpreadsheetApplication& viewer,
+                      const std::function<QString()>& askSavePath) const;
 
     // The whole run into files: the template, the output checked before the
     // run, the reports, then the PDF and the .xlsx file. The template, the

@@ -164,7 +164,7 @@ void F_Start::ExcelDocument_Aktualisieren()
         reportService([&warnings](const QString& text) { warnings << text; });
     try {
         WaitCursor hourglass;
-        service.write(workbook, selection);
+        service.writeReports(workbook, selection);
         if (!warnings.isEmpty())
             LbStatus->setText(QStringLiteral("Fertig! ") + warnings.join(QLatin1Char(' ')));
     } catch (const ReportError& error) {
@@ -177,7 +177,7 @@ void F_Start::ExcelDocument_Aktualisieren()
     if (!workbook)
         return;
     try {
-        service.show(*m_xlApp, [this] { return askSavePath(); });
+        service.showWorkbook(*m_xlApp, [this] { return askSavePath(); });
     } catch (const WorkbookError& error) {
         m_messages->showMessage(error.message(), Icon::Critical);
     }
