@@ -100,6 +100,10 @@ private:
     void SaveFormPos();
 
     void createControls();
+    void createSelectionControls();
+    void createListView();
+    void createReportControls();
+    void fitControls();
     void setTabOrderChain();
     void centreOnScreen();
     void fitListToHeight(int room);
