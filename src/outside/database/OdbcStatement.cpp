@@ -355,27 +355,25 @@ RowSet executeOdbc(void* connectionHandle, const QString& text, const QVariantLi
     QStringList names;
     for (const Column& column : columns)
         names << column.name;
-    std::vector<std::vector<QVariant>> rows;
-    if (!columns.empty()) {
-        for (;;) {
-            const SQLRETURN fetched = SQLFetch(statement);
-            if (fetched == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(fetched))
+    RowSet rows(names);
+    if (columns.empty())
+        return rows;
+    for (;;) {
+        const SQLRETURN fetched = SQLFetch(statement);
+        if (fetched == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(fetched))
+            throw failure(SQL_HANDLE_STMT, statement, failed, timeoutSeconds);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            bool ok = true;
+            rows.appendVariant(
+                valueOf(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].type, ok));
+            if (!ok)
                 throw failure(SQL_HANDLE_STMT, statement, failed, timeoutSeconds);
-            std::vector<QVariant> row;
-            row.reserve(columns.size());
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                bool ok = true;
-                row.push_back(
-                    valueOf(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].type, ok));
-                if (!ok)
-                    throw failure(SQL_HANDLE_STMT, statement, failed, timeoutSeconds);
-            }
-            rows.push_back(std::move(row));
         }
+        rows.endRow();
     }
-    return RowSet(std::move(names), std::move(rows));
+    return rows;
 }
 
 } // namespace kl
