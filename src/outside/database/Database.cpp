@@ -7,6 +7,7 @@
 #include "outside/database/SqliteCollation.h"
 #include "outside/database/SqliteConnection.h"
 #include "outside/database/SqliteDates.h"
+#include "outside/database/ThreadClock.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -99,7 +100,7 @@ struct Database::Impl {
     bool isOpen = false;
     bool inReadTransaction = false;
     long long executedStatements = 0;
-    Clock::duration workTime{};
+    double workMilliseconds = 0;
     Clock::duration waitTime{};
     double readerWorkMilliseconds = 0; // of the readers that have ended
 
@@ -338,7 +339,7 @@ long long Database::executedStatements() const
 
 double Database::statementWorkMilliseconds() const
 {
-    return milliseconds(m_impl->workTime) + m_impl->readerWorkMilliseconds +
+    return m_impl->workMilliseconds + m_impl->readerWorkMilliseconds +
            (m_impl->readers ? m_impl->readers->workMilliseconds() : 0.0);
 }
 
@@ -351,12 +352,11 @@ RowSet Database::run(const SqlStatement& statement)
 {
     if (!m_impl->isOpen)
         throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
-    const auto started = Clock::now();
     struct Timed {
         Impl& impl;
-        Clock::time_point started;
-        ~Timed() { impl.workTime += Clock::now() - started; }
-    } timed{*m_impl, started};
+        double started = threadCpuMilliseconds();
+        ~Timed() { impl.workMilliseconds += threadCpuMilliseconds() - started; }
+    } timed{*m_impl};
     const QString text = statement.text(m_impl->dialect);
     const QVariantList& values = statement.values(m_impl->dialect);
     if (m_impl->dialect != SqlDialect::Sqlite)

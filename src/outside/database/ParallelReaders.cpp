@@ -2,6 +2,7 @@
 
 #include "outside/database/DatabaseError.h"
 #include "outside/database/SqliteConnection.h"
+#include "outside/database/ThreadClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -148,7 +149,7 @@ void ParallelReaders::run(SqliteConnection& connection)
             job->runningOn = &connection;
             m_running.push_back(job.get());
         }
-        const auto started = std::chrono::steady_clock::now();
+        const double started = threadCpuMilliseconds();
         RowSet rows;
         bool failed = false;
         try {
@@ -158,13 +159,12 @@ void ParallelReaders::run(SqliteConnection& connection)
             // caller's connection, which runs it once more.
             failed = true;
         }
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - started;
+        const double took = threadCpuMilliseconds() - started;
         {
             const std::lock_guard lock(m_mutex);
             std::erase(m_running, job.get());
             job->runningOn = nullptr;
-            m_workMilliseconds += took.count();
+            m_workMilliseconds += took;
             if (job->state == ReaderJob::State::Running) {
                 job->state = ReaderJob::State::Done;
                 job->failed = failed;

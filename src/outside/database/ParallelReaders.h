@@ -63,7 +63,7 @@ public:
     // not kept.
     void withdraw(ReaderJob& job);
 
-    // The time the readers' statements ran, in milliseconds.
+    // The processor time the readers' statements took, in milliseconds.
     double workMilliseconds() const;
 
 private:
