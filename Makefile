@@ -10,7 +10,8 @@ ifeq ($(CI),true)
 CMAKE_ARGS += -DKL_WERROR=ON
 endif
 
-.PHONY: all deps build test demo sanitize fuzz format format-check tidy bench bench-report clean package
+.PHONY: all deps build test demo sanitize fuzz format format-check tidy bench bench-report clean package \
+	package-check reproducible package-upgrade
 
 all: build
 
@@ -65,17 +66,31 @@ bench-report: deps
 	cmake --build $(BUILD)-bench -j $(JOBS) --target bench_report kl-demo-db kl_template
 	@scripts/bench-report.sh $(BUILD)-bench
 
-# The Debian package, built for /usr in a folder of its own, then unpacked
-# and checked.
+# The Debian package (debian/, dpkg-buildpackage -us -uc -b) from a copy of
+# the tree in build-package/, then unpacked and checked.
 package: deps
-	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr $(CMAKE_ARGS)
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	rm -f $(PACKAGE_BUILD)/*.deb
-	cd $(PACKAGE_BUILD) && cpack -G DEB
-	deb=$$(ls $(PACKAGE_BUILD)/*.deb) && \
+	scripts/build-package.sh $(PACKAGE_BUILD) $(JOBS)
+	$(PACKAGE_BUILD)/src/tremsil-kontrollliste/obj-*/kl-demo-db $(PACKAGE_BUILD)/demo.sqlite
+	deb=$$(ls $(PACKAGE_BUILD)/tremsil-kontrollliste_*.deb) && \
 	  tests/package/check-install.sh --deb $$deb /usr /etc $$(dpkg-deb -f $$deb Version) \
 	    $(PACKAGE_BUILD)/demo.sqlite && \
 	  echo "Paket: $$deb"
 
+# What a Debian maintainer checks on the built package: lintian, pedantic,
+# and hardening-check on the installed programs.
+package-check: package
+	scripts/check-package.sh $(PACKAGE_BUILD)
+
+# Two package builds in different folders, with the same SOURCE_DATE_EPOCH,
+# must give bit-identical .debs.
+reproducible: deps
+	scripts/check-reproducible.sh $(PACKAGE_BUILD)-repro $(JOBS)
+
+# In a Debian 12 minbase chroot (debootstrap, needs the network): a fresh
+# apt-get install of the package, a site file, and an upgrade without a
+# terminal to a build with changed defaults. As root.
+package-upgrade: package
+	tests/package/upgrade-in-chroot.sh $(PACKAGE_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BUILD)-bench $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BUILD)-bench $(PACKAGE_BUILD) $(PACKAGE_BUILD)-repro

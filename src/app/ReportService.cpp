@@ -3,9 +3,11 @@
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
 #include "outside/database/ConnectionText.h"
+#include "outside/database/DatabaseError.h"
 #include "outside/workbook/LegacyTemplateConverter.h"
 #include "outside/workbook/OutputFile.h"
 #include "outside/workbook/Workbook.h"
+#include "outside/workbook/WorkbookError.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
 #include "reports/SpreadsheetApplication.h"
@@ -14,6 +16,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
+#include <vector>
 
 namespace kl {
 
@@ -44,6 +48,29 @@ private:
     bool m_converting;
 };
 
+// Holds the messages of the template lookup: a configuration file that
+// cannot be read then ends the run as an error like any other, and what a
+// lookup that succeeded said is passed on.
+class HeldMessages : public MessageSink {
+public:
+    void showMessage(const QString& text, Icon icon) override { m_held.emplace_back(text, icon); }
+    void passOn(MessageSink& messages) const
+    {
+        for (const auto& [text, icon] : m_held)
+            messages.showMessage(text, icon);
+    }
+    QString text() const
+    {
+        QStringList texts;
+        for (const auto& held : m_held)
+            texts << held.first;
+        return texts.join(QLatin1Char('\n'));
+    }
+
+private:
+    std::vector<std::pair<QString, Icon>> m_held;
+};
+
 // The SQLite file behind the connection text, when there is one.
 QString databaseFile(const QString& connectionText)
 {
@@ -63,13 +90,20 @@ ReportService::ReportService(const StartupSettings& settings, Database* database
 std::optional<QString> ReportService::findTemplate(const TemplateRequest& request,
                                                    TemplateLister& lister) const
 {
+    return findTemplate(request, lister, m_messages);
+}
+
+std::optional<QString> ReportService::findTemplate(const TemplateRequest& request,
+                                                   TemplateLister& lister,
+                                                   MessageSink& messages) const
+{
     if (!request.path.isEmpty())
         return request.path;
     QString folder;
     const bool hasFile = !m_settings.iniPath.isEmpty() || QFileInfo::exists(defaultIniPath());
     if (!request.configurationOptional || hasFile) {
         const std::optional<QString> configured =
-            readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.iniPath, m_messages);
+            readConfigurationValue(QStringLiteral("PathTemplates"), m_settings.iniPath, messages);
         if (!configured)
             return std::nullopt;
         folder = *configured;
@@ -144,13 +178,27 @@ QStringList ReportService::protectedInputs(const QString& templatePath) const
     return files;
 }
 
-bool ReportService::run(const ReportSelection& selection, const TemplateRequest& templates,
+void ReportService::run(const ReportSelection& selection, const TemplateRequest& templates,
                         const FileTarget& target) const
 {
+    try {
+        runIntoFiles(selection, templates, target);
+    } catch (const WorkbookError& error) {
+        throw ReportError(error.message(), QString());
+    } catch (const DatabaseError& error) {
+        throw ReportError(QStringLiteral("Datenbankfehler: ") + error.message(), QString());
+    }
+}
+
+void ReportService::runIntoFiles(const ReportSelection& selection, const TemplateRequest& templates,
+                                 const FileTarget& target) const
+{
     TemplateLister lister;
-    const std::optional<QString> templatePath = findTemplate(templates, lister);
+    HeldMessages held;
+    const std::optional<QString> templatePath = findTemplate(templates, lister, held);
     if (!templatePath)
-        return false;
+        throw ReportError(held.text(), QString());
+    held.passOn(m_messages);
     const QStringList inputs = protectedInputs(*templatePath);
     // Refused before the run, not after it.
     if (!target.output.isEmpty())
@@ -171,7 +219,6 @@ bool ReportService::run(const ReportSelection& selection, const TemplateRequest&
         workbook->save(target.output);
     if (stagedPdf)
         PdfExport::commit(*stagedPdf);
-    return true;
 }
 
 } // namespace kl

@@ -29,6 +29,7 @@ struct TemplateRequest {
     // the listing keeping the folder it had (the working directory).
     bool folderMustExist = false;
     // Two or more matches: the one to use, a name in the folder or a path.
+    // Either may refuse by throwing ReportError, which ends the lookup.
     std::function<QString(const QStringList& names, const QString& folder)> choose;
     // No match in a configured folder: the one to use instead.
     std::function<QString(const QString& folder)> noneFound;
@@ -83,14 +84,18 @@ public:
 
     // The whole run into files: the template, the output checked before the
     // run, the reports, then the PDF and the .xlsx file. The template, the
-    // database file and the configuration file are never replaced. False
-    // when the configuration
-    // file could not be read.
-    bool run(const ReportSelection& selection, const TemplateRequest& templates,
+    // database file and the configuration file are never replaced. Every
+    // failure is a ReportError, a configuration file that cannot be read
+    // too (its message is the error's, not sent to messages).
+    void run(const ReportSelection& selection, const TemplateRequest& templates,
              const FileTarget& target) const;
 
 private:
+    std::optional<QString> findTemplate(const TemplateRequest& request, TemplateLister& lister,
+                                        MessageSink& messages) const;
     std::unique_ptr<Workbook> open(const QString& path) const;
+    void runIntoFiles(const ReportSelection& selection, const TemplateRequest& templates,
+                      const FileTarget& target) const;
     // The files that no output may replace; an empty templatePath leaves
     // the template out.
     QStringList protectedInputs(const QString& templatePath) const;

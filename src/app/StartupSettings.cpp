@@ -4,6 +4,7 @@
 #include "app/MessageSink.h"
 #include "common/SpaceTrim.h"
 #include "outside/database/SqlDialect.h"
+#include "reports/TemplateLister.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,29 @@ QString fileDetail(const QString& iniPath)
 QString configPlace(const QString& folder)
 {
     return QDir(folder).filePath(kConfigFolder + QStringLiteral("/brisvane.ini"));
+}
+
+// The server and the database have no default: a first start on a fresh
+// install says which file lacks which key, and where the site's own file
+// goes, rather than leave the driver to fail on an empty server name.
+QString emptyKeyMessage(const QString& key, const QString& iniPath, bool searched)
+{
+    const QString defaults = installedDataPath(QStringLiteral("brisvane.ini"));
+    QString text =
+        QStringLiteral("In der Konfigurationsdatei %1 ist %2 leer: ohne den Namen des SQL "
+                       "Servers und der Datenbank kann das Programm keine Verbindung aufbauen.\n")
+            .arg(iniPath, key);
+    if (QFileInfo(iniPath).absoluteFilePath() == QFileInfo(defaults).absoluteFilePath())
+        text += QStringLiteral("Diese Datei enthält nur die Voreinstellungen des Pakets. Bitte "
+                               "DATABASENAME und SQLSERVER in eine eigene Datei eintragen, für "
+                               "alle Benutzer in %1 (ein Beispiel liegt in "
+                               "/usr/share/doc/tremsil-kontrollliste/examples/).")
+                    .arg(configPlace(QStringLiteral("/etc/xdg")));
+    else
+        text += QStringLiteral("Bitte %1 in dieser Datei eintragen.").arg(key);
+    if (searched)
+        text += QStringLiteral("\nGesucht in:\n") + configurationPlaces().join(QLatin1Char('\n'));
+    return text;
 }
 
 QString connectionTextFor(const QString& databaseName, const QString& server)
@@ -98,6 +122,7 @@ QStringList configurationPlaces()
         dirs << QStringLiteral("/etc/xdg");
     for (const QString& dir : dirs)
         places << configPlace(dir);
+    places << installedDataPath(QStringLiteral("brisvane.ini"));
     places.removeDuplicates();
     return places;
 }
@@ -137,6 +162,7 @@ static std::optional<StartupSettings> settingsFromFields(const QStringList& fiel
                                                          MessageSink& messages)
 {
     StartupSettings settings;
+    const bool searched = fields.size() < 2 || fields.at(1).isEmpty();
     if (fields.size() > 0)
         settings.connectionText = fields.at(0);
     if (fields.size() > 1)
@@ -168,6 +194,13 @@ static std::optional<StartupSettings> settingsFromFields(const QStringList& fiel
         readConfigurationValue(QStringLiteral("SQLSERVER"), settings.iniPath, messages);
     if (!server)
         return std::nullopt;
+    for (const auto& [key, value] : {std::pair{QStringLiteral("SQLSERVER"), *server},
+                                     std::pair{QStringLiteral("DATABASENAME"), *databaseName}}) {
+        if (value.isEmpty()) {
+            messages.showMessage(emptyKeyMessage(key, settings.iniPath, searched));
+            return std::nullopt;
+        }
+    }
     settings.connectionText = connectionTextFor(settings.databaseName, *server);
     const std::optional<QString> level =
         readConfigurationValue(QStringLiteral("ACCESSLEVEL"), settings.iniPath, messages);
@@ -196,6 +229,23 @@ StatementSource parseStatementSource(const QString& value, MessageSink& messages
     return StatementSource::Batched;
 }
 
+int parseStatementTimeout(const QString& value, MessageSink& messages)
+{
+    if (value.isEmpty())
+        return Database::kDefaultStatementTimeoutSeconds;
+    bool ok = false;
+    const int seconds = value.toInt(&ok);
+    if (ok && seconds >= 0)
+        return seconds;
+    messages.showMessage(QStringLiteral("Der Wert \"%1\" für Abfragezeitlimit in der "
+                                        "Konfigurationsdatei ist keine Zahl von Sekunden; es "
+                                        "gilt das Zeitlimit von %2 s.")
+                             .arg(value)
+                             .arg(Database::kDefaultStatementTimeoutSeconds),
+                         MessageSink::Icon::Warning);
+    return Database::kDefaultStatementTimeoutSeconds;
+}
+
 namespace {
 
 // Where other readers report a file that cannot be opened; the choice of the
@@ -219,14 +269,30 @@ StatementSource configuredStatementSource(const QString& iniPath, MessageSink& m
     return parseStatementSource(*value, aboutTheFile);
 }
 
+// Read like "Abfragen", also with a connection from the command line.
+int configuredStatementTimeout(const QString& iniPath, MessageSink& messages)
+{
+    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
+        return Database::kDefaultStatementTimeoutSeconds;
+    QuietMessages quiet;
+    const std::optional<QString> value =
+        GetIniValue(QStringLiteral("Abfragezeitlimit"), iniPath, quiet);
+    if (!value)
+        return Database::kDefaultStatementTimeoutSeconds;
+    ExplainedMessages aboutTheFile(messages, fileDetail(iniPath));
+    return parseStatementTimeout(*value, aboutTheFile);
+}
+
 } // namespace
 
 std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
                                                       MessageSink& messages)
 {
     std::optional<StartupSettings> settings = settingsFromFields(fields, messages);
-    if (settings)
+    if (settings) {
         settings->statements = configuredStatementSource(settings->iniPath, messages);
+        settings->statementTimeoutSeconds = configuredStatementTimeout(settings->iniPath, messages);
+    }
     return settings;
 }
 

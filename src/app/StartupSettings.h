@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/MessageError.h"
+#include "outside/database/Database.h"
 #include "reports/StatementSource.h"
 
 #include <QString>
@@ -32,14 +33,16 @@ struct StartupSettings {
     QString relationColumn = QStringLiteral("Reltable1"); // strRelTable
     QString databaseName;                                 // strDatabaseName
     StatementSource statements = StatementSource::Batched;
+    int statementTimeoutSeconds = Database::kDefaultStatementTimeoutSeconds; // Abfragezeitlimit
 };
 
 // Start-up steps 2, 4 and 5 from the fields (only the first four count).
 // Without field 2 the configuration file is looked for (configurationPlaces)
 // and iniPath names the one found, so that later reads take the same
 // file. std::nullopt when the file is needed and none is found, or the
-// reader could not open it ("Error"): a message naming the file or every place searched
-// went to messages, and the start-up stops. Throws StartupError for a bad
+// reader could not open it ("Error"), or the file leaves SQLSERVER or
+// DATABASENAME empty: a message naming the file (and the key, and every
+// place searched) went to messages, and the start-up stops. Throws StartupError for a bad
 // access level or relation column.
 std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
                                                       MessageSink& messages);
@@ -47,7 +50,8 @@ std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
 // Where "brisvane.ini" is looked for when the command line names no file, in
 // this order: beside the program; $XDG_CONFIG_HOME/tremsil-kontrollliste
 // (~/.config/... when unset); each folder of $XDG_CONFIG_DIRS (/etc/xdg when
-// unset). Relative folders in the variables are passed over, as the XDG base
+// unset); last the package's defaults, ../share/tremsil-kontrollliste from
+// the program's folder. Relative folders in the variables are passed over, as the XDG base
 // directory rules ask; a variable left without a folder counts as unset.
 QStringList configurationPlaces();
 
@@ -65,6 +69,12 @@ std::optional<QString> readConfigurationValue(const QString& key, const QString&
 // slip: a warning naming it goes to messages and the batched statements,
 // the default, are used.
 StatementSource parseStatementSource(const QString& value, MessageSink& messages);
+
+// The value of the configuration key "Abfragezeitlimit": the time limit of
+// every statement in whole seconds, 0 for none; empty or no key: the
+// default. Anything else is taken as a typing slip: a warning naming it goes
+// to messages and the default is used.
+int parseStatementTimeout(const QString& value, MessageSink& messages);
 
 // An access level text as a 32-bit signed decimal; empty is 0. Throws
 // StartupError naming the text for anything else.

@@ -1,6 +1,7 @@
 #include "app/WindowPosition.h"
 
 #include <QSettings>
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -31,6 +32,19 @@ void storeWindowPosition(qint16 x, qint16 y)
     settings.endGroup();
     // A store that cannot be written is passed over: the position is only a record.
     settings.sync();
+}
+
+QPoint placedOnScreen(const QSize& frameSize, const QRect& available)
+{
+    const QPoint centred(available.x() + (available.width() - frameSize.width()) / 2,
+                         available.y() + (available.height() - frameSize.height()) / 2);
+    // The right and bottom limits first: the top-left corner wins when the
+    // window is the larger.
+    const int x = std::max(available.left(),
+                           std::min(centred.x(), available.right() + 1 - frameSize.width()));
+    const int y = std::max(available.top(),
+                           std::min(centred.y(), available.bottom() + 1 - frameSize.height()));
+    return {x, y};
 }
 
 } // namespace kl

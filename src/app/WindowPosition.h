@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
 namespace kl {
@@ -12,5 +15,10 @@ qint16 positionUnits(double pixels, double dotsPerInch);
 // unless either is 0 (then the earlier record stays). Failures of the store
 // are passed over.
 void storeWindowPosition(qint16 x, qint16 y);
+
+// Where a window whose frame has frameSize goes on a screen's available
+// area: centred and kept inside it. One larger than the area keeps its
+// title bar at the top and its left edge inside, so that it can be moved.
+QPoint placedOnScreen(const QSize& frameSize, const QRect& available);
 
 } // namespace kl

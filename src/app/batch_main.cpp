@@ -1,6 +1,7 @@
 // kontrollliste-batch: the report run without a window, for scripts and
 // scheduled jobs.
 
+#include "app/DriverWarnings.h"
 #include "app/PrintableText.h"
 #include "app/ReportService.h"
 #include "app/SignalCleanup.h"
@@ -10,6 +11,7 @@
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 #include "outside/workbook/WorkbookError.h"
+#include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
@@ -47,6 +49,13 @@ int run(const QStringList& arguments)
     QCommandLineParser parser;
     StderrMessages messages;
     const BatchOptions options = parseOptions(parser, arguments);
+    if (!options.infoText.isEmpty()) {
+        std::fputs(options.infoText.constData(), stdout);
+        return 0;
+    }
+    // Before the first statement: a long run would otherwise end without its PDF.
+    if (!options.pdf.isEmpty())
+        PdfExport::requireLibreOffice();
 
     std::optional<StartupSettings> settings;
     try {
@@ -58,6 +67,8 @@ int run(const QStringList& arguments)
         throw BatchExit{kExitFailure, QString()};
 
     const std::unique_ptr<Database> database = Database::open(settings->connectionText);
+    database->setStatementTimeout(
+        options.statementTimeout.value_or(settings->statementTimeoutSeconds));
 
     ListQueryInput input;
     input.relationColumn = settings->relationColumn;
@@ -100,24 +111,25 @@ int run(const QStringList& arguments)
     TemplateRequest templates;
     templates.path = options.templatePath;
     templates.configurationOptional = true;
+    // Without anyone to ask, several templates or none end the run.
     templates.choose = [](const QStringList& names, const QString& folder) -> QString {
-        throw BatchExit{kExitFailure,
-                        QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
-                            .arg(folder, names.join(QStringLiteral(", ")))};
+        throw ReportError(
+            QStringLiteral("Mehrere Vorlagen in %1 (%2): bitte mit --template wählen.")
+                .arg(folder, names.join(QStringLiteral(", "))),
+            QString());
     };
     templates.folderMustExist = true;
     templates.noneFound = [](const QString& folder) -> QString {
-        throw BatchExit{kExitFailure,
-                        QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden! (%1)")
-                            .arg(QDir::toNativeSeparators(folder))};
+        throw ReportError(QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden! (%1)")
+                              .arg(QDir::toNativeSeparators(folder)),
+                          QString());
     };
     BatchProgress progress(static_cast<int>(selection.listNumbers.size()));
     RunCallbacks callbacks;
     callbacks.status = [&progress](const QString& text) { progress.status(text); };
     callbacks.warning = [&progress](const QString& text) { progress.warning(text); };
     const ReportService service(*settings, database.get(), messages, std::move(callbacks));
-    if (!service.run(selection, templates, {options.output, options.pdf}))
-        throw BatchExit{kExitFailure, QString()};
+    service.run(selection, templates, {options.output, options.pdf});
     return 0;
 }
 
@@ -130,6 +142,7 @@ int main(int argc, char** argv)
     if (noCleanup)
         printError(*noCleanup);
     QCoreApplication::setApplicationName(QStringLiteral("kontrollliste-batch"));
+    kl::silenceDriverWarnings();
     try {
         return run(QCoreApplication::arguments());
     } catch (const BatchExit& exit) {

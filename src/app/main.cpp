@@ -1,13 +1,13 @@
-#include "Version.h"
+#include "app/DriverWarnings.h"
 #include "app/QtGermanTexts.h"
 #include "app/SignalCleanup.h"
 #include "app/SingleInstance.h"
+#include "app/WindowStart.h"
 #include "app/widgets/F_Start.h"
 
 #include <QApplication>
 #include <QTimer>
-#include <cstdio>
-#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -29,14 +29,18 @@ void scheduleScreenshot(kl::F_Start& window)
 int main(int argc, char** argv)
 {
     // Answered before the window's toolkit starts, so it works without a display.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("kontrollliste (%s) %s\n", kl::kProductName, kl::kVersionText);
-        return 0;
-    }
+    QStringList early;
+    for (int i = 1; i < argc; ++i)
+        early << QString::fromLocal8Bit(argv[i]);
+    if (const std::optional<int> answer = kl::answerBeforeWindow(early))
+        return *answer;
     if (const std::optional<QString> noCleanup = kl::installSignalCleanup())
         std::fprintf(stderr, "%s\n", noCleanup->toLocal8Bit().constData());
+    auto guard = std::make_unique<kl::DisplayConnectionGuard>();
     QApplication application(argc, argv);
+    guard.reset();
     kl::installQtGermanTexts();
+    kl::silenceDriverWarnings();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
 

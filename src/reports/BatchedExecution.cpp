@@ -12,12 +12,9 @@ template <typename Run> RowSet batched(Run run)
     try {
         return run();
     } catch (const DatabaseError& error) {
-        throw DatabaseError(
-            error.number(),
-            error.description() +
-                QStringLiteral(" (gebündelte Abfrage; die einzelnen Abfragen wählt "
-                               "„Abfragen=einzeln“ in der Konfigurationsdatei oder "
-                               "--statements exact beim Befehl kontrollliste-batch)"));
+        throw error.withHint(QStringLiteral(" (gebündelte Abfrage; die einzelnen Abfragen wählt "
+                                            "„Abfragen=einzeln“ in der Konfigurationsdatei oder "
+                                            "--statements exact beim Befehl kontrollliste-batch)"));
     }
 }
 

@@ -46,17 +46,25 @@ bool seedCalcProfile(const QString& folder)
     return file.write(text) == text.size();
 }
 
-QStringList calcPipePaths(const QString& folder)
+QString calcPipeHash(const QString& url)
 {
-    // Named by the MD5 of the profile's URL in UTF-16, in the first of these
-    // folders that is writable.
-    const QString url = calcProfileUrl(folder);
     const QByteArray utf16(reinterpret_cast<const char*>(url.utf16()),
                            url.size() * qsizetype(sizeof(char16_t)));
+    // LibreOffice writes each byte of the digest as a number in base 16,
+    // without a leading zero: a byte below 0x10 is one digit.
+    QString hash;
+    for (const char byte : QCryptographicHash::hash(utf16, QCryptographicHash::Md5))
+        hash += QString::number(static_cast<unsigned char>(byte), 16);
+    return hash;
+}
+
+QStringList calcPipePaths(const QString& folder)
+{
+    // Named by the digest of the profile's URL, in the first of these
+    // folders that is writable.
     const QString name = QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_%2")
                              .arg(::getuid())
-                             .arg(QString::fromLatin1(
-                                 QCryptographicHash::hash(utf16, QCryptographicHash::Md5).toHex()));
+                             .arg(calcPipeHash(calcProfileUrl(folder)));
     return {QStringLiteral("/tmp/") + name, QStringLiteral("/var/tmp/") + name};
 }
 

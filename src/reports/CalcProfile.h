@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kl {
 
@@ -19,5 +20,9 @@ QString calcProfileSettingsPath(const QString& folder);
 // The pipe through which a second start of the viewer hands its document to
 // the running one. LibreOffice leaves it behind when it is ended.
 QStringList calcPipePaths(const QString& folder);
+
+// The part of the pipe's name that LibreOffice derives from the profile's
+// URL: the MD5 of its UTF-16 text, a hex number per byte.
+QString calcPipeHash(const QString& url);
 
 } // namespace kl

@@ -58,7 +58,7 @@ PdfExport::PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath)
 {
 }
 
-PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds timeLimit)
+QString PdfExport::requireLibreOffice()
 {
     const QString soffice = findLibreOffice();
     if (soffice.isEmpty())
@@ -66,6 +66,12 @@ PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds
             "Für die PDF-Ausgabe wird LibreOffice Calc gebraucht, es ist aber nicht installiert. "
             "Bitte installieren Sie das Paket „libreoffice-calc“ (auf Rechnern ohne Bildschirm "
             "genügt „libreoffice-calc-nogui“)."));
+    return soffice;
+}
+
+PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds timeLimit)
+{
+    const QString soffice = requireLibreOffice();
 
     // The folder holds the whole report and LibreOffice's profile.
     std::unique_ptr<QTemporaryDir> folder;

@@ -20,6 +20,11 @@ class PdfExport {
 public:
     static constexpr std::chrono::seconds kDefaultTimeLimit{300};
 
+    // The LibreOffice program that converts; throws ReportError naming the
+    // package to install when there is none. A caller checks this before
+    // any work that would be lost without the PDF.
+    static QString requireLibreOffice();
+
     // Throws ReportError when LibreOffice is missing (the message names the
     // package to install), does not finish within the time limit (it is then
     // ended), or gives no PDF.

@@ -5,7 +5,7 @@
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
-#include "outside/workbook/WorksheetData.h"
+#include "outside/workbook/Worksheet.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
@@ -44,18 +44,17 @@ ReportError snapshotFailed(const DatabaseError& error)
 
 class TextCutHook {
 public:
-    TextCutHook(std::function<void(const QString&)>& hook,
-                const std::function<void(const QString&)>& warning)
-        : m_hook(hook)
+    TextCutHook(Worksheet& sheet, const std::function<void(const QString&)>& warning)
+        : m_sheet(sheet)
     {
-        m_hook = warning;
+        m_sheet.setTextCutHandler(warning);
     }
     TextCutHook(const TextCutHook&) = delete;
     TextCutHook& operator=(const TextCutHook&) = delete;
-    ~TextCutHook() { m_hook = nullptr; }
+    ~TextCutHook() { m_sheet.setTextCutHandler(nullptr); }
 
 private:
-    std::function<void(const QString&)>& m_hook;
+    Worksheet& m_sheet;
 };
 
 } // namespace
@@ -102,10 +101,15 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
                 context.started = std::move(useTypeRows);
             // The sheet outlives the run's callbacks: its hook goes with the
             // writer, whether it ends or throws.
-            const TextCutHook hook(context.sheet.data().textCut, context.warning);
+            const TextCutHook hook(context.sheet, context.warning);
             step.writer(context, selection.listNumbers);
         } catch (const DatabaseError& error) {
-            throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
+            // The batched statements name themselves in their message.
+            const bool exactTimeLimit = error.cause() == DatabaseError::Cause::TimeLimit &&
+                                        selection.statements == StatementSource::Exact;
+            throw brokenOff(
+                report, QStringLiteral("Datenbankfehler: ") + error.description() +
+                            (exactTimeLimit ? QStringLiteral(" (einzelne Abfrage)") : QString()));
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
         } catch (const std::bad_alloc&) {

@@ -43,21 +43,22 @@ void TemplateLister::refresh()
     }
 }
 
+QString installedDataPath(const QString& name)
+{
+    // Relative to the program, so that the installed program never looks in
+    // a folder of the machine that built it.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    return QDir::cleanPath(
+        programDir.filePath(QStringLiteral("../share/tremsil-kontrollliste/") + name));
+}
+
 QString shippedTemplatePath()
 {
     const QString name = QStringLiteral("Kontrollliste.xltx");
-    if (QCoreApplication::instance()) {
-        const QDir programDir(QCoreApplication::applicationDirPath());
-        QString beside = programDir.filePath(name);
-        if (QFileInfo::exists(beside))
-            return beside;
-        // Where the package puts it: share/ beside bin/.
-        const QString installed =
-            programDir.filePath(QStringLiteral("../share/tremsil-kontrollliste/") + name);
-        if (QFileInfo::exists(installed))
-            return QDir::cleanPath(installed);
-    }
-    return QDir(QStringLiteral(KL_BINARY_DIR)).filePath(name);
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    return installedDataPath(name);
 }
 
 TemplateChoice chooseTemplate(const QString& configuredDirectory, TemplateLister& lister)

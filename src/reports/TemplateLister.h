@@ -30,8 +30,12 @@ private:
     QStringList m_entries;
 };
 
-// The template that the program ships: beside its executable, or where the
-// package installs it (../share/tremsil-kontrollliste), else in the build.
+// A file that the package installs beside the template:
+// ../share/tremsil-kontrollliste/NAME from the program's folder.
+QString installedDataPath(const QString& name);
+
+// The template that the program ships: beside its executable (a developer
+// build), else where the package installs it, there or not.
 QString shippedTemplatePath();
 
 // The outcome of looking for the template: the file to use (empty when the

@@ -59,7 +59,7 @@ TEST(F_StartTemplates, TheNumberOfMatchesDecides)
             return names.first();
         });
         ASSERT_TRUE(f.load()) << c.what;
-        EXPECT_EQ(f.window->strVorlage, c.vorlage) << c.what;
+        EXPECT_EQ(f.ui().strVorlage(), c.vorlage) << c.what;
         EXPECT_EQ(f.window->xlApp()->workbooksCount(), c.workbooks) << c.what;
         EXPECT_EQ(f.messages.texts, c.messages) << c.what;
         EXPECT_EQ(offered.isEmpty() ? 0 : 1, c.choices) << c.what;
@@ -74,9 +74,9 @@ TEST(F_StartTemplates, ClosingTheChooserKeepsTheEarlierChoice)
     WindowFixture f;
     f.addTemplate("Kontrollliste.xlt");
     f.window->setTemplateChooser([](const QStringList&) { return std::nullopt; });
-    f.window->strVorlage = "Kontrollliste.xlt";
+    f.ui().setStrVorlage("Kontrollliste.xlt");
     ASSERT_TRUE(f.load());
-    EXPECT_EQ(f.window->strVorlage, "Kontrollliste.xlt");
+    EXPECT_EQ(f.ui().strVorlage(), "Kontrollliste.xlt");
     EXPECT_EQ(f.window->xlApp()->workbooksCount(), 1);
 }
 
@@ -109,10 +109,11 @@ TEST(F_StartTemplates, ALegacyTemplateIsConvertedWithAWaitCursorAndAStatus)
     legacy.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
     legacy.close();
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     w.show();
     QApplication::processEvents(); // exposed, so that a repaint paints
     StatusPaints paints;
-    w.LbStatus->installEventFilter(&paints);
+    ui.LbStatus->installEventFilter(&paints);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(f.m_dir.filePath("leer")));
     const bool loaded = f.load();
@@ -122,7 +123,7 @@ TEST(F_StartTemplates, ALegacyTemplateIsConvertedWithAWaitCursorAndAStatus)
         std::find(paints.seen.begin(), paints.seen.end(),
                   std::make_pair(QStringLiteral("Vorlage wird umgewandelt ..."), Qt::WaitCursor)),
         paints.seen.end());
-    EXPECT_EQ(w.LbStatus->text(), "Bereit!");
+    EXPECT_EQ(ui.LbStatus->text(), "Bereit!");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(w.xlApp()->workbooksCount(), 0);
 }
@@ -132,18 +133,19 @@ TEST(F_StartReport, OkChecksTheListViewAndSelection)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.txt_Jahr->setText("1900");
-    w.FillListView();
-    w.B_OK->click();
+    const kl::test::WindowDriver ui(w);
+    ui.txt_Jahr->setText("1900");
+    ui.FillListView();
+    ui.B_OK->click();
     EXPECT_EQ(f.messages.texts, QStringList{"Ungültige Daten."});
     EXPECT_EQ(f.messages.icons, std::vector<MessageSink::Icon>{MessageSink::Icon::Warning});
 
     f.messages.texts.clear();
-    w.btnJahr[0]->click();
-    ASSERT_GT(w.ListView1->topLevelItemCount(), 0);
-    w.B_OK->click(); // nothing selected: nothing happens
+    ui.btnJahr[0]->click();
+    ASSERT_GT(ui.ListView1->topLevelItemCount(), 0);
+    ui.B_OK->click(); // nothing selected: nothing happens
     EXPECT_TRUE(f.messages.texts.isEmpty());
-    EXPECT_EQ(w.LbStatus->text(), "Bereit!");
+    EXPECT_EQ(ui.LbStatus->text(), "Bereit!");
 }
 
 TEST(F_StartReport, ARunThatNothingCanShowOffersToSave)
@@ -151,15 +153,16 @@ TEST(F_StartReport, ARunThatNothingCanShowOffersToSave)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.cmbListenart->setEditText("Holzliste");
-    w.FillListView();
+    const kl::test::WindowDriver ui(w);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.FillListView();
     ASSERT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
-    w.ListView1->topLevelItem(0)->setSelected(true);
-    w.ListView1->topLevelItem(2)->setSelected(true);
+    ui.ListView1->topLevelItem(0)->setSelected(true);
+    ui.ListView1->topLevelItem(2)->setSelected(true);
     const QString saved = f.m_dir.filePath("bericht.xlsx");
     w.setSavePathAsker([&] { return saved; });
-    w.B_OK->click();
-    EXPECT_EQ(w.LbStatus->text(), "Fertig!");
+    ui.B_OK->click();
+    EXPECT_EQ(ui.LbStatus->text(), "Fertig!");
     EXPECT_EQ(f.messages.texts, QStringList{"Excel konnte nicht gestartet werden."});
     EXPECT_TRUE(QFile::exists(saved));
     EXPECT_EQ(w.xlApp()->workbooksCount(), 1);
@@ -173,14 +176,15 @@ TEST(F_StartReport, EveryWarningStaysOnTheStatusLine)
                     "update logs set dsart = 1, ha = hex(zeroblob(16500));");
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.chkKontrollliste->setChecked(true);
-    w.cmbListenart->setEditText("Holzliste");
-    w.FillListView();
-    w.ListView1->topLevelItem(0)->setSelected(true);
-    w.ListView1->topLevelItem(2)->setSelected(true);
+    const kl::test::WindowDriver ui(w);
+    ui.chkKontrollliste->setChecked(true);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.FillListView();
+    ui.ListView1->topLevelItem(0)->setSelected(true);
+    ui.ListView1->topLevelItem(2)->setSelected(true);
     w.setSavePathAsker([] { return QString(); });
-    w.B_OK->click();
-    const QString status = w.LbStatus->text();
+    ui.B_OK->click();
+    const QString status = ui.LbStatus->text();
     EXPECT_TRUE(status.startsWith("Fertig! ")) << status.toStdString();
     EXPECT_EQ(status.count("gekürzt"), 2) << status.toStdString();
 }
@@ -194,11 +198,11 @@ TEST(F_StartReport, OkStartsTheSpreadsheetAgainWithoutAWorkbook)
     ASSERT_TRUE(f.load());
     EXPECT_EQ(f.window->xlApp()->workbooksCount(), 0);
     f.writeIni("PathTemplates=" + f.templateFolder().toUtf8() + "\n");
-    f.window->ListView1->topLevelItem(0)->setSelected(true);
+    f.ui().ListView1->topLevelItem(0)->setSelected(true);
     f.window->setSavePathAsker([] { return QString(); });
-    f.window->B_OK->click();
+    f.ui().B_OK->click();
     EXPECT_EQ(f.window->xlApp()->workbooksCount(), 1);
-    EXPECT_EQ(f.window->LbStatus->text(), "Fertig!");
+    EXPECT_EQ(f.ui().LbStatus->text(), "Fertig!");
 }
 
 // Without a template workbook every OK looks for the template again, and a
@@ -211,15 +215,16 @@ TEST(F_StartReport, WithoutATemplateWorkbookNoReportIsWritten)
     f.writeIni("PathTemplates=" + empty.toUtf8() + "\n");
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.chkKontrollliste->setChecked(true);
-    w.ListView1->topLevelItem(0)->setSelected(true);
-    w.B_OK->click();
+    const kl::test::WindowDriver ui(w);
+    ui.chkKontrollliste->setChecked(true);
+    ui.ListView1->topLevelItem(0)->setSelected(true);
+    ui.B_OK->click();
     ASSERT_EQ(f.messages.texts.size(), 3);
     EXPECT_EQ(f.messages.texts.at(0), "Keine Exelvorlage (Kontrollliste.xlt) vorhanden!");
     EXPECT_EQ(f.messages.texts.at(1), "Keine Exelvorlage (Kontrollliste.xlt) vorhanden!");
     EXPECT_TRUE(f.messages.texts.at(2).contains("keine Arbeitsmappe"));
     EXPECT_EQ(w.xlApp()->workbooksCount(), 0);
-    EXPECT_EQ(w.LbStatus->text(), "Bereit!");
+    EXPECT_EQ(ui.LbStatus->text(), "Bereit!");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -244,22 +249,23 @@ TEST(F_StartReport, TheListsFollowTheShownRowOrder)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.cmbListenart->setEditText("Holzliste");
-    w.FillListView();
+    const kl::test::WindowDriver ui(w);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.FillListView();
     w.setSavePathAsker([] { return QString(); });
-    w.chkKontrollliste->setChecked(true);
+    ui.chkKontrollliste->setChecked(true);
     ASSERT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
     // Selected bottom first: the order of the rows counts, not of the clicks.
-    w.ListView1->topLevelItem(2)->setSelected(true);
-    w.ListView1->topLevelItem(0)->setSelected(true);
-    w.B_OK->click();
+    ui.ListView1->topLevelItem(2)->setSelected(true);
+    ui.ListView1->topLevelItem(0)->setSelected(true);
+    ui.B_OK->click();
     EXPECT_EQ(listHeaders(w), (QStringList{"HAB: A2", "HAB: C1"}));
 
-    w.ListView1->sortItems(0, Qt::DescendingOrder);
+    ui.ListView1->sortItems(0, Qt::DescendingOrder);
     ASSERT_EQ(f.column(0), (QStringList{"C1", "B7", "A2"}));
-    w.B_OK->click(); // the same workbook, written again
+    ui.B_OK->click(); // the same workbook, written again
     EXPECT_EQ(listHeaders(w), (QStringList{"HAB: C1", "HAB: A2"}));
-    EXPECT_EQ(w.LbStatus->text(), "Fertig!");
+    EXPECT_EQ(ui.LbStatus->text(), "Fertig!");
     EXPECT_EQ(w.xlApp()->workbooksCount(), 1);
 }
 
@@ -273,20 +279,21 @@ TEST(F_StartReport, AFailingWriterBreaksTheRunOff)
     kl::Workbook::createEmpty({QStringLiteral("Kontrollliste")})->save(path);
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.cmbListenart->setEditText("Holzliste");
-    w.FillListView();
+    const kl::test::WindowDriver ui(w);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.FillListView();
     w.setSavePathAsker([] { return QString(); });
-    w.chkKontrollliste->setChecked(true);
-    w.chkNutzungsnachweisWO->setChecked(true);
-    w.ListView1->topLevelItem(1)->setSelected(true);
-    w.B_OK->click();
+    ui.chkKontrollliste->setChecked(true);
+    ui.chkNutzungsnachweisWO->setChecked(true);
+    ui.ListView1->topLevelItem(1)->setSelected(true);
+    ui.B_OK->click();
 
     ASSERT_EQ(f.messages.texts.size(), 1);
     EXPECT_TRUE(f.messages.texts.first().startsWith(
         QStringLiteral("Der Bericht „NutzungsnachweisWO“ wurde abgebrochen: ")))
         << f.messages.texts.first().toStdString();
     EXPECT_EQ(f.messages.icons, std::vector<MessageSink::Icon>{MessageSink::Icon::Critical});
-    EXPECT_EQ(w.LbStatus->text(), "Abgebrochen: NutzungsnachweisWO");
+    EXPECT_EQ(ui.LbStatus->text(), "Abgebrochen: NutzungsnachweisWO");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(listHeaders(w), QStringList{"HAB: B7"});
     EXPECT_NE(w.conDatabase(), nullptr);
@@ -297,7 +304,7 @@ TEST(F_StartReport, AbbrechenClosesTheWindow)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     f.window->show();
-    f.window->ButAbbrech->click();
+    f.ui().ButAbbrech->click();
     EXPECT_FALSE(f.window->isVisible());
     EXPECT_EQ(f.window->conDatabase(), nullptr);
 }

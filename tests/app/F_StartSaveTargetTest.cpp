@@ -23,13 +23,14 @@ TEST(F_StartSaveTarget, TheDatabaseIsRefusedAsTheSaveTarget)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.cmbListenart->setEditText("Holzliste");
-    w.FillListView();
-    ASSERT_GT(w.ListView1->topLevelItemCount(), 0);
-    w.ListView1->topLevelItem(0)->setSelected(true);
+    const kl::test::WindowDriver ui(w);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.FillListView();
+    ASSERT_GT(ui.ListView1->topLevelItemCount(), 0);
+    ui.ListView1->topLevelItem(0)->setSelected(true);
     const QByteArray before = contentOf(f.database.path());
     w.setSavePathAsker([&] { return f.database.path(); });
-    w.B_OK->click();
+    ui.B_OK->click();
     ASSERT_EQ(f.messages.texts.size(), 2) << f.messages.texts.join('\n').toStdString();
     EXPECT_TRUE(f.messages.texts.at(1).contains("dieselbe Datei wie"))
         << f.messages.texts.at(1).toStdString();

@@ -35,6 +35,7 @@ TEST(F_StartDates, LeavingABoxRewritesAndQueriesOnlyOnChange)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     struct Step {
         QLineEdit* box;
         QString typed;
@@ -43,25 +44,25 @@ TEST(F_StartDates, LeavingABoxRewritesAndQueriesOnlyOnChange)
         bool message;
     };
     const Step steps[] = {
-        {w.txtVon, "1.3.2026", "01.03.2026", 1, false},
-        {w.txtVon, "01.03.2026", "01.03.2026", 0, false}, // unchanged
-        {w.txtVon, "1.3.26", "01.03.2026", 0, false},     // the same day once rewritten
-        {w.txtVon, "31.2.2026", "31.2.2026", 0, true},    // no such day: text stays
-        {w.txtVon, "", "", 1, false},                     // emptied
-        {w.txtVon, "", "", 0, false},
-        {w.txtBis, "31.12.99", "31.12.1999", 1, false}, // before the from-date: accepted
-        {w.txtBis, "1.1.", "1.1.", 0, true},
+        {ui.txtVon, "1.3.2026", "01.03.2026", 1, false},
+        {ui.txtVon, "01.03.2026", "01.03.2026", 0, false}, // unchanged
+        {ui.txtVon, "1.3.26", "01.03.2026", 0, false},     // the same day once rewritten
+        {ui.txtVon, "31.2.2026", "31.2.2026", 0, true},    // no such day: text stays
+        {ui.txtVon, "", "", 1, false},                     // emptied
+        {ui.txtVon, "", "", 0, false},
+        {ui.txtBis, "31.12.99", "31.12.1999", 1, false}, // before the from-date: accepted
+        {ui.txtBis, "1.1.", "1.1.", 0, true},
     };
     for (const Step& s : steps) {
-        const int before = w.listQueryCount();
+        const int before = ui.listQueryCount();
         f.messages.texts.clear();
         s.box->setText(s.typed);
-        if (s.box == w.txtVon)
-            w.txtVon_LostFocus();
+        if (s.box == ui.txtVon)
+            ui.txtVon_LostFocus();
         else
-            w.txtBis_LostFocus();
+            ui.txtBis_LostFocus();
         EXPECT_EQ(s.box->text(), s.after) << s.typed.toStdString();
-        EXPECT_EQ(w.listQueryCount() - before, s.queries) << s.typed.toStdString();
+        EXPECT_EQ(ui.listQueryCount() - before, s.queries) << s.typed.toStdString();
         EXPECT_EQ(f.messages.texts, s.message ? QStringList{"Ungültige Daten."} : QStringList{})
             << s.typed.toStdString();
     }
@@ -72,15 +73,16 @@ TEST(F_StartDates, TheDateRangeSelectsTheLists)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.cmbListenart->setEditText("Holzliste");
-    w.txtVon->setText("6.10.2026");
-    w.txtVon_LostFocus();
+    const kl::test::WindowDriver ui(w);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.txtVon->setText("6.10.2026");
+    ui.txtVon_LostFocus();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "C1"})); // from only: up to 2050
-    w.txtBis->setText("30.11.2026");
-    w.txtBis_LostFocus();
+    ui.txtBis->setText("30.11.2026");
+    ui.txtBis_LostFocus();
     EXPECT_EQ(f.column(0), (QStringList{"A2"}));
-    w.txtVon->setText("");
-    w.txtVon_LostFocus();
+    ui.txtVon->setText("");
+    ui.txtVon_LostFocus();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"})); // to only: no date condition
 }
 
@@ -89,31 +91,32 @@ TEST(F_StartYears, AButtonEmptiesTheDatesAndQueriesOncePerFilledBox)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.cmbListenart->setEditText("Holzliste");
-    w.txtVon->setText("1.10.2026");
-    w.txtVon_LostFocus();
-    w.txtBis->setText("31.12.2026");
-    w.txtBis_LostFocus();
+    const kl::test::WindowDriver ui(w);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.txtVon->setText("1.10.2026");
+    ui.txtVon_LostFocus();
+    ui.txtBis->setText("31.12.2026");
+    ui.txtBis_LostFocus();
 
     struct Case {
         int button;
         int queries;
     };
     for (const Case& c : {Case{2, 3}, Case{2, 1}, Case{1, 1}}) {
-        const int before = w.listQueryCount();
-        w.btnJahr[c.button]->click();
-        EXPECT_EQ(w.listQueryCount() - before, c.queries) << c.button;
-        EXPECT_EQ(w.txt_Jahr->text(), w.btnJahr[c.button]->text());
-        EXPECT_EQ(w.txtVon->text(), "");
-        EXPECT_EQ(w.txtBis->text(), "");
+        const int before = ui.listQueryCount();
+        ui.btnJahr[c.button]->click();
+        EXPECT_EQ(ui.listQueryCount() - before, c.queries) << c.button;
+        EXPECT_EQ(ui.txt_Jahr->text(), ui.btnJahr[c.button]->text());
+        EXPECT_EQ(ui.txtVon->text(), "");
+        EXPECT_EQ(ui.txtBis->text(), "");
     }
     EXPECT_EQ(f.column(0), (QStringList{"D9"})); // 2026
 
-    const int before = w.listQueryCount();
-    w.txt_Jahr_LostFocus(); // unchanged, still queried
-    EXPECT_EQ(w.listQueryCount() - before, 1);
-    w.txt_Jahr->setText("   ");
-    w.txt_Jahr_LostFocus();
+    const int before = ui.listQueryCount();
+    ui.txt_Jahr_LostFocus(); // unchanged, still queried
+    EXPECT_EQ(ui.listQueryCount() - before, 1);
+    ui.txt_Jahr->setText("   ");
+    ui.txt_Jahr_LostFocus();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1", "D9"})); // blank: no year condition
 }
 
@@ -122,17 +125,18 @@ TEST(F_StartListType, OnlyAChoiceFromTheListQueries)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    const int before = w.listQueryCount();
-    w.cmbListenart->setEditText("Keine");
-    EXPECT_EQ(w.listQueryCount(), before);
-    const int index = w.cmbListenart->findText("Brennholz");
-    w.cmbListenart->setCurrentIndex(index);
-    Q_EMIT w.cmbListenart->activated(index);
-    EXPECT_EQ(w.listQueryCount(), before + 1);
+    const kl::test::WindowDriver ui(w);
+    const int before = ui.listQueryCount();
+    ui.cmbListenart->setEditText("Keine");
+    EXPECT_EQ(ui.listQueryCount(), before);
+    const int index = ui.cmbListenart->findText("Brennholz");
+    ui.cmbListenart->setCurrentIndex(index);
+    Q_EMIT ui.cmbListenart->activated(index);
+    EXPECT_EQ(ui.listQueryCount(), before + 1);
     EXPECT_EQ(f.column(0), (QStringList{"E5"}));
-    w.cmbListenart->setEditText("Keine");
-    w.txt_Jahr_LostFocus();
-    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+    ui.cmbListenart->setEditText("Keine");
+    ui.txt_Jahr_LostFocus();
+    EXPECT_EQ(ui.ListView1->topLevelItemCount(), 0);
 }
 
 TEST(F_StartListView, AHeaderClickSortsAndTogglesTheOrder)
@@ -140,8 +144,9 @@ TEST(F_StartListView, AHeaderClickSortsAndTogglesTheOrder)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
-    w.cmbListenart->setEditText("Holzliste");
-    w.FillListView();
+    const kl::test::WindowDriver ui(w);
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.FillListView();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
     struct Click {
         int column;
@@ -155,20 +160,20 @@ TEST(F_StartListView, AHeaderClickSortsAndTogglesTheOrder)
         {0, Qt::AscendingOrder, {"A2", "B7", "C1"}},
     };
     for (const Click& c : clicks) {
-        Q_EMIT w.ListView1->header()->sectionClicked(c.column);
-        EXPECT_EQ(w.listSortKey(), c.column);
-        EXPECT_EQ(w.listSortOrder(), c.order);
+        Q_EMIT ui.ListView1->header()->sectionClicked(c.column);
+        EXPECT_EQ(ui.listSortKey(), c.column);
+        EXPECT_EQ(ui.listSortOrder(), c.order);
         if (c.column != 2)
             EXPECT_EQ(f.column(0), c.lists) << c.column;
         else
             EXPECT_EQ(f.column(2).first(), "HansMeier");
     }
-    w.FillListView(); // a refill keeps the order
+    ui.FillListView(); // a refill keeps the order
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
 
     // A real click: the header's own flip of its indicator does not change the rule.
     w.show();
-    QHeaderView* header = w.ListView1->header();
+    QHeaderView* header = ui.ListView1->header();
     const QPoint middle(header->sectionViewportPosition(0) + header->sectionSize(0) / 2,
                         header->height() / 2);
     for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -177,7 +182,7 @@ TEST(F_StartListView, AHeaderClickSortsAndTogglesTheOrder)
                           Qt::NoModifier);
         QApplication::sendEvent(header->viewport(), &event);
     }
-    EXPECT_EQ(w.listSortOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(ui.listSortOrder(), Qt::DescendingOrder);
     EXPECT_EQ(f.column(0), (QStringList{"C1", "B7", "A2"}));
 }
 
@@ -192,7 +197,7 @@ TEST(F_StartDates, TheKeyFilterActsOnTypedKeys)
 {
     WindowFixture f;
     ASSERT_TRUE(f.load());
-    QLineEdit* box = f.window->txtVon;
+    QLineEdit* box = f.ui().txtVon;
     struct Case {
         QString text;
         int caret;
@@ -230,34 +235,35 @@ TEST(F_StartFocus, EnterMovesOnAndOnlyFocusMovesRunLostFocus)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     w.show();
     w.activateWindow();
-    w.txtVon->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(waitForFocus(w.txtVon));
+    ui.txtVon->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForFocus(ui.txtVon));
 
     for (const char c : QByteArray("1.3.2026"))
-        press(w.txtVon, c == '.' ? Qt::Key_Period : Qt::Key_0 + (c - '0'), QString(QChar(c)));
-    EXPECT_EQ(w.txtVon->text(), "1.3.2026");
-    const int before = w.listQueryCount();
-    press(w.txtVon, Qt::Key_Return, "\r");
-    EXPECT_EQ(w.txtVon->text(), "1.3.2026"); // Enter types nothing
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBis);
+        press(ui.txtVon, c == '.' ? Qt::Key_Period : Qt::Key_0 + (c - '0'), QString(QChar(c)));
+    EXPECT_EQ(ui.txtVon->text(), "1.3.2026");
+    const int before = ui.listQueryCount();
+    press(ui.txtVon, Qt::Key_Return, "\r");
+    EXPECT_EQ(ui.txtVon->text(), "1.3.2026"); // Enter types nothing
+    EXPECT_EQ(QApplication::focusWidget(), ui.txtBis);
     settle();
-    EXPECT_EQ(w.txtVon->text(), "01.03.2026");
-    EXPECT_EQ(w.listQueryCount(), before + 1);
+    EXPECT_EQ(ui.txtVon->text(), "01.03.2026");
+    EXPECT_EQ(ui.listQueryCount(), before + 1);
 
     // Only txtBis selects its whole text on getting the focus, by the mouse too.
-    w.txtVon->setFocus(Qt::MouseFocusReason);
+    ui.txtVon->setFocus(Qt::MouseFocusReason);
     settle();
-    EXPECT_FALSE(w.txtVon->hasSelectedText());
-    w.txtBis->setText("31.12.2026");
-    w.txtBis->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(ui.txtVon->hasSelectedText());
+    ui.txtBis->setText("31.12.2026");
+    ui.txtBis->setFocus(Qt::MouseFocusReason);
     settle();
-    EXPECT_EQ(w.txtBis->selectedText(), "31.12.2026");
-    EXPECT_EQ(w.listQueryCount(), before + 1);
+    EXPECT_EQ(ui.txtBis->selectedText(), "31.12.2026");
+    EXPECT_EQ(ui.listQueryCount(), before + 1);
 
     // Another window taking the activation runs no LostFocus.
-    w.txtBis->setText("1.1.");
+    ui.txtBis->setText("1.1.");
     QWidget other;
     other.show();
     other.activateWindow();
@@ -266,14 +272,14 @@ TEST(F_StartFocus, EnterMovesOnAndOnlyFocusMovesRunLostFocus)
 
     // Leaving the box inside the window does, once, and the focus comes back.
     w.activateWindow();
-    ASSERT_TRUE(waitForFocus(w.txtBis));
-    w.txt_Jahr->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitForFocus(ui.txtBis));
+    ui.txt_Jahr->setFocus(Qt::TabFocusReason);
     settle();
     EXPECT_EQ(f.messages.texts, QStringList{"Ungültige Daten."});
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBis);
+    EXPECT_EQ(QApplication::focusWidget(), ui.txtBis);
     settle();
     EXPECT_EQ(f.messages.texts.size(), 1);
-    EXPECT_EQ(w.listQueryCount(), before + 1); // txt_Jahr never lost the focus
+    EXPECT_EQ(ui.listQueryCount(), before + 1); // txt_Jahr never lost the focus
 }
 
 TEST(F_StartFocus, TabMovesOnFromADateBox)
@@ -281,14 +287,15 @@ TEST(F_StartFocus, TabMovesOnFromADateBox)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     w.show();
     w.activateWindow();
-    w.txtVon->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(waitForFocus(w.txtVon));
-    press(w.txtVon, Qt::Key_Tab, "\t");
-    EXPECT_EQ(QApplication::focusWidget(), w.txtBis);
-    press(w.txtBis, Qt::Key_Backtab, "\t", Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), w.txtVon);
+    ui.txtVon->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForFocus(ui.txtVon));
+    press(ui.txtVon, Qt::Key_Tab, "\t");
+    EXPECT_EQ(QApplication::focusWidget(), ui.txtBis);
+    press(ui.txtBis, Qt::Key_Backtab, "\t", Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), ui.txtVon);
 }
 
 // A typed list type stays as typed: no completion to an offered one.
@@ -297,20 +304,21 @@ TEST(F_StartListType, TypedTextStaysAsTyped)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     w.show();
     w.activateWindow();
-    w.cmbListenart->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(waitForFocus(w.cmbListenart));
-    QLineEdit* edit = w.cmbListenart->lineEdit();
+    ui.cmbListenart->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForFocus(ui.cmbListenart));
+    QLineEdit* edit = ui.cmbListenart->lineEdit();
     edit->clear();
-    const int before = w.listQueryCount();
+    const int before = ui.listQueryCount();
     for (const char c : QByteArray("holz"))
         press(edit, Qt::Key_A + (c - 'a'), QString(QChar(c)));
     settle();
-    EXPECT_EQ(w.cmbListenart->currentText(), "holz");
-    EXPECT_EQ(w.listQueryCount(), before);
-    w.txt_Jahr_LostFocus();
-    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(ui.cmbListenart->currentText(), "holz");
+    EXPECT_EQ(ui.listQueryCount(), before);
+    ui.txt_Jahr_LostFocus();
+    EXPECT_EQ(ui.ListView1->topLevelItemCount(), 0);
 }
 
 // Enter in the list type's text field is no choice from the list: it presses
@@ -321,27 +329,28 @@ TEST(F_StartListType, EnterInTheTextFieldPressesOk)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     w.setSavePathAsker([] { return QString(); });
-    QObject::connect(w.B_OK, &QPushButton::clicked, &w, [&okClicks] { ++okClicks; });
+    QObject::connect(ui.B_OK, &QPushButton::clicked, &w, [&okClicks] { ++okClicks; });
     w.show();
     w.activateWindow();
-    w.cmbListenart->setFocus(Qt::MouseFocusReason);
-    ASSERT_TRUE(waitForFocus(w.cmbListenart));
-    w.cmbListenart->setEditText("Holzliste");
-    w.FillListView();
-    w.ListView1->topLevelItem(0)->setSelected(true);
-    const int before = w.listQueryCount();
-    w.cmbListenart->setEditText("Brennholz"); // an offered text, typed
-    press(w.cmbListenart, Qt::Key_Return, "\r");
+    ui.cmbListenart->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitForFocus(ui.cmbListenart));
+    ui.cmbListenart->setEditText("Holzliste");
+    ui.FillListView();
+    ui.ListView1->topLevelItem(0)->setSelected(true);
+    const int before = ui.listQueryCount();
+    ui.cmbListenart->setEditText("Brennholz"); // an offered text, typed
+    press(ui.cmbListenart, Qt::Key_Return, "\r");
     settle();
-    EXPECT_EQ(w.listQueryCount(), before);
+    EXPECT_EQ(ui.listQueryCount(), before);
     EXPECT_EQ(okClicks, 1);
-    EXPECT_EQ(w.ListView1->selectedItems().size(), 1);
+    EXPECT_EQ(ui.ListView1->selectedItems().size(), 1);
 
     // A key that picks from the list still chooses.
-    press(w.cmbListenart, Qt::Key_Down, QString());
+    press(ui.cmbListenart, Qt::Key_Down, QString());
     settle();
-    EXPECT_EQ(w.listQueryCount(), before + 1);
+    EXPECT_EQ(ui.listQueryCount(), before + 1);
     EXPECT_EQ(okClicks, 1);
 }
 

@@ -25,6 +25,7 @@ TEST(F_StartControls, EveryControlInItsPlace)
 {
     WindowFixture f;
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     struct Control {
         const char* name;
         const char* parent;
@@ -85,11 +86,11 @@ TEST(F_StartControls, EveryControlInItsPlace)
             caption = edit->text();
         EXPECT_EQ(caption, c.caption) << c.name;
     }
-    EXPECT_EQ(w.lblAuftrag->font().pointSizeF(), 9.75);
-    EXPECT_EQ(w.B_OK->font().pointSizeF(), 8.25);
-    EXPECT_EQ(w.txt_Jahr->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_TRUE(w.B_OK->isDefault());
-    EXPECT_TRUE(w.cmbListenart->isEditable());
+    EXPECT_EQ(ui.lblAuftrag->font().pointSizeF(), 9.75);
+    EXPECT_EQ(ui.B_OK->font().pointSizeF(), 8.25);
+    EXPECT_EQ(ui.txt_Jahr->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_TRUE(ui.B_OK->isDefault());
+    EXPECT_TRUE(ui.cmbListenart->isEditable());
     EXPECT_EQ(w.size(), QSize(484, 565));
     EXPECT_EQ(w.minimumSize(), w.maximumSize());
     // A fixed window: close only, neither minimise nor maximise.
@@ -97,30 +98,30 @@ TEST(F_StartControls, EveryControlInItsPlace)
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(w.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_EQ(w.focusWidget(), w.B_OK);
+    EXPECT_EQ(w.focusWidget(), ui.B_OK);
 
     // The tab order follows the Tab column; the hidden lister is passed over.
-    const QWidget* const order[] = {w.B_OK,
-                                    w.ButAbbrech,
-                                    w.ListView1,
-                                    w.chkKontrollliste,
-                                    w.btnJahr[3],
-                                    w.btnJahr[2],
-                                    w.btnJahr[1],
-                                    w.btnJahr[0],
-                                    w.txtVon,
-                                    w.txtBis,
-                                    w.txt_Jahr,
-                                    w.chkNutzungsnachweisWO,
-                                    w.chkNutzungsnachweisNA,
-                                    w.cmbListenart};
-    QWidget* next = w.B_OK;
+    const QWidget* const order[] = {ui.B_OK,
+                                    ui.ButAbbrech,
+                                    ui.ListView1,
+                                    ui.chkKontrollliste,
+                                    ui.btnJahr[3],
+                                    ui.btnJahr[2],
+                                    ui.btnJahr[1],
+                                    ui.btnJahr[0],
+                                    ui.txtVon,
+                                    ui.txtBis,
+                                    ui.txt_Jahr,
+                                    ui.chkNutzungsnachweisWO,
+                                    ui.chkNutzungsnachweisNA,
+                                    ui.cmbListenart};
+    QWidget* next = ui.B_OK;
     for (std::size_t i = 1; i < std::size(order); ++i) {
         do
             next = next->nextInFocusChain();
-        while (next == w.flbVorlagen || next->focusPolicy() == Qt::NoFocus || next->focusProxy() ||
-               next->parentWidget() == w.cmbListenart || next->parentWidget() == w.ListView1 ||
-               next->parentWidget() == w.flbVorlagen);
+        while (next == ui.flbVorlagen || next->focusPolicy() == Qt::NoFocus || next->focusProxy() ||
+               next->parentWidget() == ui.cmbListenart || next->parentWidget() == ui.ListView1 ||
+               next->parentWidget() == ui.flbVorlagen);
         EXPECT_EQ(next, order[i]) << i << ": " << next->objectName().toStdString();
     }
 }
@@ -131,16 +132,17 @@ TEST(F_StartControls, BoldCaptionsShareOneTypeAndFit)
 {
     WindowFixture f;
     kl::F_Start& w = *f.window;
-    for (QLabel* label : {w.Label1, w.lblAffvon, w.lblListenart}) {
-        EXPECT_EQ(label->font(), w.Label1->font()) << label->objectName().toStdString();
+    const kl::test::WindowDriver ui(w);
+    for (QLabel* label : {ui.Label1, ui.lblAffvon, ui.lblListenart}) {
+        EXPECT_EQ(label->font(), ui.Label1->font()) << label->objectName().toStdString();
         EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
             << label->objectName().toStdString();
     }
-    EXPECT_TRUE(w.Label1->font().bold());
-    EXPECT_EQ(w.Label1->font().pointSizeF(), 8.25);
+    EXPECT_TRUE(ui.Label1->font().bold());
+    EXPECT_EQ(ui.Label1->font().pointSizeF(), 8.25);
     const int captionEnd =
-        w.lblAffvon->x() + w.lblAffvon->fontMetrics().horizontalAdvance(w.lblAffvon->text());
-    EXPECT_GE(w.txtVon->x() - captionEnd, 3);
+        ui.lblAffvon->x() + ui.lblAffvon->fontMetrics().horizontalAdvance(ui.lblAffvon->text());
+    EXPECT_GE(ui.txtVon->x() - captionEnd, 3);
 }
 
 // The highlight of a selected row reaches the view's edge: a last column
@@ -151,19 +153,20 @@ TEST(F_StartControls, TheListViewsRowsFillItsWidth)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     w.show();
     QApplication::processEvents();
-    QHeaderView* header = w.ListView1->header();
+    QHeaderView* header = ui.ListView1->header();
     ASSERT_EQ(header->count(), 4);
-    EXPECT_EQ(w.ListView1->headerItem()->text(3), "");
+    EXPECT_EQ(ui.ListView1->headerItem()->text(3), "");
     EXPECT_EQ(header->sectionViewportPosition(3) + header->sectionSize(3),
-              w.ListView1->viewport()->width());
+              ui.ListView1->viewport()->width());
     EXPECT_GT(header->sectionSize(3), 0);
-    EXPECT_FALSE(w.ListView1->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(ui.ListView1->horizontalScrollBar()->isVisible());
     const QStringList before = f.column(0);
     Q_EMIT header->sectionClicked(3);
     EXPECT_EQ(f.column(0), before);
-    EXPECT_EQ(w.listSortKey(), 0);
+    EXPECT_EQ(ui.listSortKey(), 0);
     EXPECT_EQ(header->sortIndicatorSection(), 0);
 }
 
@@ -172,44 +175,45 @@ TEST(F_StartLoad, OpensOnTheBudgetYearsLists)
     WindowFixture f;
     ASSERT_TRUE(f.load());
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Tremsil-Kontrollliste V %1.%2.%3")
                                    .arg(kl::kVersionMajor)
                                    .arg(kl::kVersionMinor)
                                    .arg(kl::kVersionPatch));
     QStringList types;
-    for (int i = 0; i < w.cmbListenart->count(); ++i)
-        types << w.cmbListenart->itemText(i);
+    for (int i = 0; i < ui.cmbListenart->count(); ++i)
+        types << ui.cmbListenart->itemText(i);
     std::sort(types.begin(), types.end());
     EXPECT_EQ(types, (QStringList{"Brennholz", "Holzliste"}));
-    EXPECT_EQ(w.cmbListenart->currentText(), w.cmbListenart->itemText(0));
-    EXPECT_TRUE(w.cmbListenart->isVisibleTo(&w));
+    EXPECT_EQ(ui.cmbListenart->currentText(), ui.cmbListenart->itemText(0));
+    EXPECT_TRUE(ui.cmbListenart->isVisibleTo(&w));
 
-    const QStringList captions{w.btnJahr[0]->text(), w.btnJahr[1]->text(), w.btnJahr[2]->text(),
-                               w.btnJahr[3]->text()};
+    const QStringList captions{ui.btnJahr[0]->text(), ui.btnJahr[1]->text(), ui.btnJahr[2]->text(),
+                               ui.btnJahr[3]->text()};
     EXPECT_EQ(captions, (QStringList{"2027", "2026", "2025", "2024"}));
-    EXPECT_EQ(w.txt_Jahr->text(), "2027");
-    EXPECT_EQ(w.listQueryCount(), 2); // the year button's query and one more
-    EXPECT_EQ(w.ListView1->headerItem()->text(0), "HAB");
-    EXPECT_EQ(w.ListView1->headerItem()->text(1), "Datum");
-    EXPECT_EQ(w.ListView1->headerItem()->text(2), "Mandant");
-    EXPECT_EQ(w.ListView1->columnWidth(0), 120);
-    EXPECT_EQ(w.ListView1->columnWidth(1), 67);
-    EXPECT_EQ(w.ListView1->columnWidth(2), 233);
+    EXPECT_EQ(ui.txt_Jahr->text(), "2027");
+    EXPECT_EQ(ui.listQueryCount(), 2); // the year button's query and one more
+    EXPECT_EQ(ui.ListView1->headerItem()->text(0), "HAB");
+    EXPECT_EQ(ui.ListView1->headerItem()->text(1), "Datum");
+    EXPECT_EQ(ui.ListView1->headerItem()->text(2), "Mandant");
+    EXPECT_EQ(ui.ListView1->columnWidth(0), 120);
+    EXPECT_EQ(ui.ListView1->columnWidth(1), 67);
+    EXPECT_EQ(ui.ListView1->columnWidth(2), 233);
     // The first offered type, whichever the database returns first.
-    if (w.cmbListenart->currentText() == "Holzliste") {
+    if (ui.cmbListenart->currentText() == "Holzliste") {
         EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"})); // sorted by "HAB"
         EXPECT_EQ(f.column(1), (QStringList{"20.11.2026 08:15:00", "05.10.2026", "01.12.2026"}));
         EXPECT_EQ(f.column(2), (QStringList{"Forstamt", "HansMeier", "HansMeier"}));
     } else {
-        EXPECT_EQ(w.cmbListenart->currentText(), "Brennholz");
+        EXPECT_EQ(ui.cmbListenart->currentText(), "Brennholz");
         EXPECT_EQ(f.column(0), (QStringList{"E5"}));
         EXPECT_EQ(f.column(1), (QStringList{"06.10.2026"}));
         EXPECT_EQ(f.column(2), (QStringList{"HansMeier"}));
     }
-    EXPECT_EQ(w.strVorlage, "Kontrollliste.xltx");
+    EXPECT_EQ(ui.strVorlage(), "Kontrollliste.xltx");
     ASSERT_NE(w.xlApp(), nullptr);
     EXPECT_EQ(w.xlApp()->workbooksCount(), 1);
-    EXPECT_EQ(w.flbVorlagen->count(), 1);
+    EXPECT_EQ(ui.flbVorlagen->count(), 1);
     EXPECT_TRUE(f.messages.texts.isEmpty()) << f.messages.texts.join('|').toStdString();
 }
 
@@ -218,13 +222,14 @@ TEST(F_StartLoad, AFailedConnectionLeavesTheWindowOpenAndEmpty)
     WindowFixture f;
     EXPECT_TRUE(f.load("Provider=SQLite;Data Source=" + f.m_dir.filePath("fehlt.db")));
     kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver ui(w);
     ASSERT_EQ(f.messages.texts.size(), 1);
     EXPECT_TRUE(f.messages.texts[0].startsWith("Die Verbindung zur Datenbank"));
-    EXPECT_EQ(w.cmbListenart->count(), 0);
-    EXPECT_EQ(w.btnJahr[0]->text(), "2008");
-    EXPECT_EQ(w.txt_Jahr->text(), "");
-    EXPECT_EQ(w.ListView1->topLevelItemCount(), 0);
-    EXPECT_EQ(w.listQueryCount(), 0);
+    EXPECT_EQ(ui.cmbListenart->count(), 0);
+    EXPECT_EQ(ui.btnJahr[0]->text(), "2008");
+    EXPECT_EQ(ui.txt_Jahr->text(), "");
+    EXPECT_EQ(ui.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(ui.listQueryCount(), 0);
     EXPECT_EQ(w.xlApp(), nullptr);
 }
 
@@ -236,11 +241,12 @@ TEST(F_StartLoad, AFailingStartUpQueryIsShownOnce)
     WindowFixture f;
     ASSERT_TRUE(f.load(f.commandLine("0", "Reltable2")));
     kl::F_Start& w = *f.window;
-    EXPECT_GE(w.listQueryCount(), 2);
+    const kl::test::WindowDriver ui(w);
+    EXPECT_GE(ui.listQueryCount(), 2);
     ASSERT_EQ(f.messages.texts.size(), 1) << f.messages.texts.join('|').toStdString();
     EXPECT_EQ(f.messages.icons.front(), kl::MessageSink::Icon::Critical);
-    EXPECT_EQ(w.cmbListenart->count(), 2);
-    w.btnJahr[1]->click();
+    EXPECT_EQ(ui.cmbListenart->count(), 2);
+    ui.btnJahr[1]->click();
     EXPECT_EQ(f.messages.texts.size(), 2);
 }
 
@@ -267,7 +273,7 @@ TEST(F_StartLoad, RefusedStartsCloseTheWindow)
         EXPECT_FALSE(f.load(c.commandLine(f))) << c.what;
         ASSERT_EQ(f.messages.texts.size(), 1) << c.what;
         EXPECT_TRUE(f.messages.texts[0].contains(c.message)) << c.what;
-        EXPECT_EQ(f.window->listQueryCount(), 0) << c.what;
+        EXPECT_EQ(f.ui().listQueryCount(), 0) << c.what;
         EXPECT_EQ(f.window->conDatabase(), nullptr) << c.what;
     }
 }
@@ -276,10 +282,10 @@ TEST(F_StartLoad, NoEnabledListTypeHidesTheBox)
 {
     WindowFixture f("INSERT INTO listenart VALUES (1, 'Alt', 1);");
     ASSERT_TRUE(f.load());
-    EXPECT_FALSE(f.window->cmbListenart->isVisibleTo(f.window.get()));
-    EXPECT_FALSE(f.window->lblListenart->isVisibleTo(f.window.get()));
-    EXPECT_EQ(f.window->cmbListenart->currentText(), "");
-    EXPECT_EQ(f.window->ListView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(f.ui().cmbListenart->isVisibleTo(f.window.get()));
+    EXPECT_FALSE(f.ui().lblListenart->isVisibleTo(f.window.get()));
+    EXPECT_EQ(f.ui().cmbListenart->currentText(), "");
+    EXPECT_EQ(f.ui().ListView1->topLevelItemCount(), 0);
 }
 
 TEST(F_StartUnload, ClosingRecordsThePositionAndReleasesEverything)

@@ -22,14 +22,15 @@ TEST(F_StartStatements, TheConfigurationFileChoosesTheStatements)
                    (exact ? "Abfragen=einzeln\n" : ""));
         ASSERT_TRUE(f.load());
         kl::F_Start& w = *f.window;
-        w.cmbListenart->setEditText("Holzliste");
-        w.FillListView();
+        const kl::test::WindowDriver ui(w);
+        ui.cmbListenart->setEditText("Holzliste");
+        ui.FillListView();
         w.setSavePathAsker([] { return QString(); });
-        w.chkKontrollliste->setChecked(false);
-        w.chkNutzungsnachweisWO->setChecked(true);
-        w.chkNutzungsnachweisNA->setChecked(false);
-        w.ListView1->topLevelItem(1)->setSelected(true);
-        w.B_OK->click();
+        ui.chkKontrollliste->setChecked(false);
+        ui.chkNutzungsnachweisWO->setChecked(true);
+        ui.chkNutzungsnachweisNA->setChecked(false);
+        ui.ListView1->topLevelItem(1)->setSelected(true);
+        ui.B_OK->click();
 
         ASSERT_EQ(f.messages.texts.size(), 1) << exact;
         const QString message = f.messages.texts.first();

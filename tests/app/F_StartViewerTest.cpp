@@ -82,18 +82,19 @@ TEST(F_StartViewer, AViewerThatEndsWithAFailureLaterStillOffersTheReport)
         });
         ASSERT_TRUE(f.load()) << c.what;
         kl::F_Start& w = *f.window;
+        const kl::test::WindowDriver ui(w);
         w.show();
-        w.chkKontrollliste->setChecked(true);
-        w.ListView1->topLevelItem(0)->setSelected(true);
+        ui.chkKontrollliste->setChecked(true);
+        ui.ListView1->topLevelItem(0)->setSelected(true);
         const QString saved = f.m_dir.filePath("bericht.xlsx");
         int asked = 0;
         w.setSavePathAsker([&] {
             ++asked;
             return saved;
         });
-        w.B_OK->click();
+        ui.B_OK->click();
         // OK returns while the viewer still runs.
-        EXPECT_EQ(w.LbStatus->text(), "Fertig!") << c.what;
+        EXPECT_EQ(ui.LbStatus->text(), "Fertig!") << c.what;
         EXPECT_TRUE(f.messages.texts.isEmpty()) << c.what;
         ASSERT_TRUE(waitUntil([&] { return !readAll(handed).isEmpty(); })) << c.what;
         const QString report = readAll(handed);
@@ -110,7 +111,7 @@ TEST(F_StartViewer, AViewerThatEndsWithAFailureLaterStillOffersTheReport)
             for (int row = 1; row <= sheet->lastUsedRow(); ++row)
                 if (sheet->value(row, 1).toString().startsWith("HAB: "))
                     headers << sheet->value(row, 1).toString();
-            EXPECT_EQ(headers, QStringList{"HAB: " + w.ListView1->topLevelItem(0)->text(0)});
+            EXPECT_EQ(headers, QStringList{"HAB: " + ui.ListView1->topLevelItem(0)->text(0)});
         } else {
             // Ended normally: the file is no longer needed.
             ASSERT_TRUE(waitUntil([&] { return !QFile::exists(report); })) << c.what;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,49 @@ TEST(ReportService, FindsTheTemplateByTheSameRuleForEveryFrontEnd)
             EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
         }
         EXPECT_EQ(asked, QString::fromUtf8(c.asked));
+    }
+}
+
+// The run into files has one way to fail: an unreadable configuration file
+// is an error like a refused output, with its message, and nothing of it is
+// shown beside the error.
+TEST(ReportService, TheRunIntoFilesFailsWithAReportErrorOnly)
+{
+    QTemporaryDir dir;
+    const QString template_ = dir.filePath(QStringLiteral("Vorlage.xlsx"));
+    touch(template_);
+    struct Case {
+        const char* what;
+        QString iniPath;
+        QString templatePath;
+        QString output;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"configuration file missing", dir.filePath(QStringLiteral("fehlt.ini")), QString(),
+         dir.filePath(QStringLiteral("Bericht.xlsx")),
+         "Brisvane.ini konnte nicht geöffnet werden!"},
+        {"output is the template", QString(), template_, template_, "Vorlage.xlsx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartupSettings settings;
+        settings.iniPath = c.iniPath;
+        settings.connectionText =
+            QStringLiteral("Provider=SQLite;Data Source=") + dir.filePath(QStringLiteral("db"));
+        CapturedMessages messages;
+        const ReportService service(settings, nullptr, messages);
+        TemplateRequest request;
+        request.path = c.templatePath;
+        try {
+            service.run(ReportSelection{}, request, {c.output, QString()});
+            ADD_FAILURE() << "no error";
+        } catch (const ReportError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.message)))
+                << error.message().toStdString();
+        }
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("Bericht.xlsx"))));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/StartupSettings.h"
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,7 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
-TEST(ConfigurationPlaces, BesideTheProgramThenTheUsersThenEachSystemFolder)
+TEST(ConfigurationPlaces, BesideTheProgramThenTheUsersThenEachSystemFolderThenTheDefaults)
 {
     struct Case {
         QString configHome, home, configDirs;
@@ -111,6 +112,8 @@ TEST(ConfigurationPlaces, BesideTheProgramThenTheUsersThenEachSystemFolder)
         QStringList expected{kl::defaultIniPath()};
         for (const QString& folder : c.folders)
             expected << QDir::cleanPath(folder + "/tremsil-kontrollliste/brisvane.ini");
+        expected << QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                    "/../share/tremsil-kontrollliste/brisvane.ini");
         EXPECT_EQ(kl::configurationPlaces(), expected) << c.configDirs.toStdString();
     }
 }
@@ -183,12 +186,46 @@ TEST_F(ResolveStartupSettings, AnEmptyConnectionTextIsBuiltFromTheNamedFile)
     EXPECT_EQ(settings->accessLevel, 3); // the file's level replaces field 3
     EXPECT_EQ(settings->relationColumn, "Spalte");
 
-    const auto empty = resolve(QStringLiteral("|") + iniFile("x=y\n") + QStringLiteral("|7"));
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->connectionText,
-              "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;"
-              "Initial Catalog=;Data Source=");
-    EXPECT_EQ(empty->accessLevel, 0); // a missing ACCESSLEVEL is 0, not the 7
+    const auto noLevel = resolve(QStringLiteral("|") + iniFile("DATABASENAME=d\nSQLSERVER=s\n") +
+                                 QStringLiteral("|7"));
+    ASSERT_TRUE(noLevel);
+    EXPECT_EQ(noLevel->accessLevel, 0); // a missing ACCESSLEVEL is 0, not the 7
+}
+
+TEST_F(ResolveStartupSettings, AnEmptyServerOrDatabaseStopsNamingTheFileTheKeyAndThePlaces)
+{
+    struct Case {
+        QByteArray text;
+        QString emptyKey;
+    };
+    const Case cases[] = {
+        {"DATABASENAME=Forst\nSQLSERVER=\n", "SQLSERVER"},
+        {"DATABASENAME=Forst\n;SQLSERVER=srv\n", "SQLSERVER"},
+        {"SQLSERVER=srv\nDATABASENAME= \n", "DATABASENAME"},
+        {"x=y\n", "SQLSERVER"},
+    };
+    for (const Case& c : cases) {
+        // Named on the command line: no place was searched.
+        m_messages.texts.clear();
+        const QString named = iniFile(c.text);
+        EXPECT_FALSE(resolve("|" + named));
+        ASSERT_EQ(m_messages.texts.size(), 1) << c.text.constData();
+        const QString text = m_messages.texts[0];
+        EXPECT_TRUE(text.contains(named + " ist " + c.emptyKey + " leer")) << text.toStdString();
+        EXPECT_TRUE(text.contains("Bitte " + c.emptyKey + " in dieser Datei eintragen"));
+        EXPECT_FALSE(text.contains("Gesucht in:"));
+
+        // Found by the search: every place is named.
+        m_messages.texts.clear();
+        const QString found = placedFile("etc2", c.text);
+        EXPECT_FALSE(resolve(QString()));
+        ASSERT_EQ(m_messages.texts.size(), 1);
+        EXPECT_TRUE(m_messages.texts[0].contains(found + " ist " + c.emptyKey + " leer"));
+        EXPECT_TRUE(
+            m_messages.texts[0].endsWith("\nGesucht in:\n" + kl::configurationPlaces().join('\n')))
+            << m_messages.texts[0].toStdString();
+        ASSERT_TRUE(QFile::remove(found));
+    }
 }
 
 TEST_F(ResolveStartupSettings, AnUnreadableFileStopsAfterOneMessageNamingIt)
@@ -203,13 +240,14 @@ TEST_F(ResolveStartupSettings, WithoutAFileNamedTheFirstOneFoundIsRead)
 {
     if (QFile::exists(kl::defaultIniPath()))
         GTEST_SKIP() << "a brisvane.ini lies beside the test program";
-    const QString second = placedFile("etc2", "DATABASENAME=Zwei\nACCESSLEVEL=2\n");
-    const QString first = placedFile("etc1", "DATABASENAME=Eins\nACCESSLEVEL=1\n");
+    const QString second = placedFile("etc2", "DATABASENAME=Zwei\nSQLSERVER=s\nACCESSLEVEL=2\n");
+    const QString first = placedFile("etc1", "DATABASENAME=Eins\nSQLSERVER=s\nACCESSLEVEL=1\n");
     EXPECT_EQ(kl::findConfigurationFile(kl::configurationPlaces()), first);
     EXPECT_EQ(kl::findConfigurationFile({m_dir.filePath("etc1"), second, first}), second)
         << "a folder of the name is no file";
 
-    const QString user = placedFile("home", "DATABASENAME=Benutzer\nACCESSLEVEL=hoch\n");
+    const QString user =
+        placedFile("home", "DATABASENAME=Benutzer\nSQLSERVER=s\nACCESSLEVEL=hoch\n");
     const auto fromUser = resolve(QStringLiteral("Provider=SQLite;Data Source=x"));
     ASSERT_TRUE(fromUser);
     EXPECT_EQ(fromUser->iniPath, user) << "later reads (PathTemplates) take the same file";
@@ -237,7 +275,7 @@ TEST_F(ResolveStartupSettings, NoFileFoundNamesEveryPlaceSearched)
     ASSERT_EQ(m_messages.texts.size(), 1);
     EXPECT_EQ(m_messages.texts[0], "Brisvane.ini konnte nicht geöffnet werden!\nGesucht in:\n" +
                                        kl::configurationPlaces().join('\n'));
-    EXPECT_EQ(kl::configurationPlaces().size(), 4);
+    EXPECT_EQ(kl::configurationPlaces().size(), 5);
 
     // With a connection text the file is not needed at start-up.
     m_messages.texts.clear();
@@ -273,7 +311,7 @@ TEST_F(ResolveStartupSettings, RefusesBadValuesNamingThem)
         {"conn||99999999999", "99999999999"},
         {"conn|||logs.x = 1 --", "logs.x = 1 --"},
         {"conn|||Reltable1]", "Reltable1]"},
-        {"|" + iniFile("ACCESSLEVEL=hoch\n"), "hoch"},
+        {"|" + iniFile("DATABASENAME=d\nSQLSERVER=s\nACCESSLEVEL=hoch\n"), "hoch"},
     };
     for (const Case& c : cases) {
         try {

@@ -92,8 +92,8 @@ void WindowFixture::addTemplate(const QString& name) const
 QStringList WindowFixture::column(int index) const
 {
     QStringList texts;
-    for (int row = 0; row < window->ListView1->topLevelItemCount(); ++row)
-        texts.append(window->ListView1->topLevelItem(row)->text(index));
+    for (int row = 0; row < ui().ListView1->topLevelItemCount(); ++row)
+        texts.append(ui().ListView1->topLevelItem(row)->text(index));
     return texts;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowDriver.h"
 #include "app/MessageSink.h"
 #include "app/widgets/F_Start.h"
 #include "support/SqliteFixture.h"
@@ -40,6 +41,7 @@ public:
     void addTemplate(const QString& name) const;
     // The list view's column texts, top to bottom.
     QStringList column(int index) const;
+    WindowDriver ui() const { return WindowDriver(*window); }
 
     QTemporaryDir m_dir;
     SqliteFixture database;

@@ -25,6 +25,33 @@ TEST(PositionUnits, SixteenBitsRoundedHalfToEven)
         EXPECT_EQ(kl::positionUnits(c.pixels, c.dpi), c.units) << c.pixels << " at " << c.dpi;
 }
 
+TEST(PlacedOnScreen, CentredInsideTheAvailableAreaTitleBarFirst)
+{
+    struct Case {
+        const char* what;
+        QSize frame;
+        QRect available;
+        QPoint topLeft;
+    };
+    const Case cases[] = {
+        {"fits", {400, 300}, {0, 0, 1000, 800}, {300, 250}},
+        {"second screen with a panel", {400, 300}, {1024, 30, 1280, 994}, {1464, 377}},
+        {"screen left of the main one", {400, 300}, {-1280, 0, 1280, 1024}, {-840, 362}},
+        {"exactly as large", {683, 512}, {0, 0, 683, 512}, {0, 0}},
+        {"too high", {500, 600}, {0, 24, 683, 488}, {91, 24}},
+        {"too wide and too high", {800, 700}, {100, 50, 683, 512}, {100, 50}},
+    };
+    for (const Case& c : cases) {
+        const QPoint at = kl::placedOnScreen(c.frame, c.available);
+        EXPECT_EQ(at, c.topLeft) << c.what;
+        const QRect placed(at, c.frame);
+        EXPECT_EQ(placed.topLeft(), c.available.intersected(placed).topLeft()) << c.what;
+        if (c.frame.width() <= c.available.width() && c.frame.height() <= c.available.height()) {
+            EXPECT_TRUE(c.available.contains(placed)) << c.what;
+        }
+    }
+}
+
 class StoreWindowPosition : public ::testing::Test {
 protected:
     void SetUp() override

@@ -91,12 +91,32 @@ TEST_F(BatchCommand, BadOptionsGiveUsageAndExitCode2)
         {QStringLiteral("--print-lists"), QStringLiteral("--access-level"), QStringLiteral("x")},
         {QStringLiteral("--print-lists"), QStringLiteral("--rel-column"), QStringLiteral("a;b")},
         {QStringLiteral("--print-lists"), QStringLiteral("überzählig")},
+        {QStringLiteral("--print-lists"), QStringLiteral("--statement-timeout"),
+         QStringLiteral("-1")},
+        {QStringLiteral("--print-lists"), QStringLiteral("--statement-timeout"),
+         QStringLiteral("zehn")},
     };
     for (const QStringList& arguments : cases) {
         const Result result = runBatch(base + arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_FALSE(result.err.isEmpty()) << arguments.join(' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(m_output));
+    }
+}
+
+// Both answer on standard output and end the command, whatever else the
+// command line lacks.
+TEST_F(BatchCommand, HelpAndVersionPrintTheirTextAndExitCode0)
+{
+    const struct {
+        const char* option;
+        const char* expected;
+    } cases[] = {{"--help", "--output <FILE>"}, {"--version", "kontrollliste-batch ("}};
+    for (const auto& c : cases) {
+        const Result result = runBatch({QString::fromLatin1(c.option)});
+        EXPECT_EQ(result.exitCode, 0) << c.option;
+        EXPECT_TRUE(result.out.contains(QString::fromLatin1(c.expected))) << c.option;
+        EXPECT_EQ(result.err, QString()) << c.option;
     }
 }
 
@@ -116,6 +136,30 @@ TEST_F(BatchCommand, PrintsTheListsOfTheListQuery)
     result = runBatch(connection(fixture) +
                       QStringList{"--print-lists", "--year", "", "--list-type", "Brennholz"});
     EXPECT_EQ(result.out.section(QLatin1Char('\t'), 0, 0), QStringLiteral("900"));
+}
+
+// A from-date alone reaches through the last day of 2050, as the window's
+// empty to-date does.
+TEST_F(BatchCommand, AFromDateAloneListsThroughTheEndOf2050)
+{
+    const SqliteFixture fixture(kWaldort + kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listdatum, listenart, mandanten_id, los, dsart, id_waldort,
+                  stk, kubatur, kubrm) VALUES
+  (4, '103', '2050-12-31', 1, 1, '9', 1, 1, 1, 1.0, 1.0),
+  (5, '104', '2051-01-01', 1, 1, '9', 1, 1, 1, 1.0, 1.0);
+)sql"));
+    const Result result =
+        runBatch(connection(fixture) + QStringList{"--print-lists", "--from", "07.10.2026"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QStringList lists;
+    for (const QString& row : result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lists << row.section(QLatin1Char('\t'), 0, 0);
+    lists.sort();
+    EXPECT_EQ(lists, (QStringList{"102", "103"})) << result.out.toStdString();
+
+    const Result help = runBatch({QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("ohne --to: bis 31.12.2050")))
+        << help.out.toStdString();
 }
 
 TEST_F(BatchCommand, FailuresGiveExitCode1AndNoOutputFile)

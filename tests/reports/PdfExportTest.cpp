@@ -156,8 +156,7 @@ protected:
         }
         process.start(QDir(buildDir()).filePath(QStringLiteral("kontrollliste-batch")),
                       QStringList{QStringLiteral("--connection"),
-                                  QStringLiteral("Provider=SQLite;Data Source=") +
-                                      QDir(buildDir()).filePath(QStringLiteral("demo.sqlite"))} +
+                                  QStringLiteral("Provider=SQLite;Data Source=") + m_database} +
                           arguments);
         Result result;
         if (!process.waitForFinished(120000))
@@ -168,6 +167,7 @@ protected:
         return result;
     }
     QTemporaryDir m_dir;
+    QString m_database = QDir(buildDir()).filePath(QStringLiteral("demo.sqlite"));
     QString m_pdf = m_dir.filePath(QStringLiteral("Bericht.pdf"));
     QString m_xlsx = m_dir.filePath(QStringLiteral("Bericht.xlsx"));
 };
@@ -236,6 +236,16 @@ TEST_F(BatchPdf, WithoutLibreOfficeNeitherFileIsWritten)
     EXPECT_TRUE(result.err.contains(QStringLiteral("„libreoffice-calc“")))
         << result.err.toStdString();
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList());
+
+    // Asked before the database: a missing one is not even opened.
+    m_database = m_dir.filePath(QStringLiteral("fehlt.sqlite"));
+    const Result early =
+        run({QStringLiteral("--all"), QStringLiteral("--pdf"), m_pdf}, m_dir.path());
+    EXPECT_EQ(early.exitCode, 1);
+    EXPECT_TRUE(early.err.contains(QStringLiteral("„libreoffice-calc“")))
+        << early.err.toStdString();
+    EXPECT_FALSE(early.err.contains(QStringLiteral("fehlt.sqlite"))) << early.err.toStdString();
+    m_database = QDir(buildDir()).filePath(QStringLiteral("demo.sqlite"));
 
     const Result same =
         run({QStringLiteral("--all"), QStringLiteral("--pdf"), m_pdf, QStringLiteral("--output"),

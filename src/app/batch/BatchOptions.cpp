@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace kl {
 
@@ -33,8 +32,8 @@ constexpr OptionSpec kOptions[] = {
     {"rel-column", "Spalte der Beziehungstabelle.", "NAME"},
     {"list-type", "Listenart (sonst die erste).", "TEXT"},
     {"year", "Haushaltsjahr (sonst das laufende).", "TEXT"},
-    {"from", "HAB-Datum von.", "DD.MM.YYYY"},
-    {"to", "HAB-Datum bis.", "DD.MM.YYYY"},
+    {"from", "HAB-Datum von (ohne --to: bis 31.12.2050).", "DD.MM.YYYY"},
+    {"to", "HAB-Datum bis (nur mit --from).", "DD.MM.YYYY"},
     {"print-lists", "Gefundene Listen ausgeben.", nullptr},
     {"list", "Liste (HAB), mehrfach möglich.", "NUMBER"},
     {"all", "Alle gefundenen Listen.", nullptr},
@@ -45,6 +44,10 @@ constexpr OptionSpec kOptions[] = {
      "exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst Abfragen= der "
      "Konfigurationsdatei).",
      "exact|batched"},
+    {"statement-timeout",
+     "Zeitlimit jeder Abfrage in Sekunden, 0: keines (sonst Abfragezeitlimit= der "
+     "Konfigurationsdatei).",
+     "SECONDS"},
     {"help", nullptr, nullptr},
     {"version", "Name und Version ausgeben.", nullptr},
     {"pdf", "Zu schreibende PDF-Datei (mit LibreOffice).", "FILE"},
@@ -84,12 +87,15 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
     if (!parser.parse(arguments))
         throw usage(parser.errorText());
     if (isSet("help")) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
-        throw BatchExit{0, QString()};
+        BatchOptions answer;
+        answer.infoText = parser.helpText().toLocal8Bit();
+        return answer;
     }
     if (isSet("version")) {
-        std::printf("kontrollliste-batch (%s) %s\n", kProductName, kVersionText);
-        throw BatchExit{0, QString()};
+        BatchOptions answer;
+        answer.infoText =
+            QByteArray("kontrollliste-batch (") + kProductName + ") " + kVersionText + '\n';
+        return answer;
     }
     if (!parser.positionalArguments().isEmpty())
         // A stray connection text is shown masked, as everywhere else.
@@ -113,8 +119,10 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
             throw usage(QStringLiteral("Ungültiges Datum: ") + date +
                         QStringLiteral(" (erwartet TT.MM.JJJJ)"));
     }
-    if (isSet("from") != isSet("to"))
-        throw usage(QStringLiteral("--from und --to nur zusammen angeben."));
+    // A from-date alone reaches to the end of 2050, as in the window; a
+    // to-date alone would be ignored there without a word.
+    if (isSet("to") && !isSet("from"))
+        throw usage(QStringLiteral("--to nur zusammen mit --from angeben."));
     options.printLists = isSet("print-lists");
     options.all = isSet("all");
     options.lists = parser.values(QStringLiteral("list"));
@@ -134,6 +142,15 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
         else
             throw usage(QStringLiteral("--statements erwartet exact oder batched: ") +
                         value("statements"));
+    }
+    if (isSet("statement-timeout")) {
+        bool ok = false;
+        const int seconds = value("statement-timeout").trimmed().toInt(&ok);
+        if (!ok || seconds < 0)
+            throw usage(QStringLiteral("--statement-timeout erwartet eine Zahl von Sekunden "
+                                       "(0: kein Zeitlimit): ") +
+                        value("statement-timeout"));
+        options.statementTimeout = seconds;
     }
     options.output = value("output");
     options.pdf = value("pdf");

@@ -3,6 +3,7 @@
 #include "reports/ReportRun.h"
 #include "reports/StatementSource.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -36,12 +37,15 @@ struct BatchOptions {
     QString templatePath;
     QString output;
     std::optional<StatementSource> statements; // else the configuration's
+    std::optional<int> statementTimeout;       // seconds; else the configuration's
     QString pdf;
+    // After --help or --version: their text for standard output, which is
+    // all the command then does.
+    QByteArray infoText;
 };
 
-// The options from the table of all options. Throws BatchExit: code 2 with
-// the message and the help text for a wrong command line, code 0 after
-// --help or --version printed their text.
+// The options from the table of all options. Throws BatchExit, code 2,
+// with the message and the help text for a wrong command line.
 BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& arguments);
 
 } // namespace kl

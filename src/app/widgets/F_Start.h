@@ -31,6 +31,9 @@ class ReportService;
 class SingleInstance;
 class SpreadsheetApplication;
 class TemplateLister;
+namespace test {
+class WindowDriver;
+} // namespace test
 
 // The main window: list type, year and date range choose the lists shown;
 // OK writes the reports for the selected ones.
@@ -47,26 +50,6 @@ public:
     // After a false load(): true when another instance was running, which
     // is a normal end; false for a refused or broken start.
     bool endedAsSecondInstance() const { return m_secondInstance; }
-    // The Unload handler; runs once, from the first close.
-    void unload();
-
-    void FillListenart();
-    void InitListView();
-    void FillListView();
-    void ListView1_ColumnClick(int column);
-    void cmbListenart_Click();
-    void btnJahr_Click(int index);
-    void txt_Jahr_LostFocus();
-    void txtVon_LostFocus();
-    void txtBis_LostFocus();
-    int OnlyDate(int keyAscii, QLineEdit* activeControl) const;
-    void SelectText();
-    void StartExcel();
-    void B_OK_Click();
-    void ExcelDocument_Aktualisieren();
-    void ButAbbrech_Click();
-    void SaveFormPos();
-
     // Message boxes, unless setMessageSink() sends them elsewhere.
     void showMessage(const QString& text, Icon icon = Icon::None) override;
 
@@ -81,10 +64,52 @@ public:
     const StartupSettings& settings() const { return m_settings; }
     Database* conDatabase() const { return m_conDatabase.get(); }
     SpreadsheetApplication* xlApp() const { return m_xlApp.get(); }
-    // How often the list query ran.
-    int listQueryCount() const { return m_listQueryCount; }
-    Qt::SortOrder listSortOrder() const { return m_sortOrder; }
-    int listSortKey() const { return m_sortKey; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private Q_SLOTS:
+    void cmbListenart_Click();
+    void btnJahr_Click(int index);
+    void ListView1_ColumnClick(int column);
+    void txt_Jahr_LostFocus();
+    void txtVon_LostFocus();
+    void txtBis_LostFocus();
+    void B_OK_Click();
+    void ButAbbrech_Click();
+
+private:
+    // Drives the window in the tests as the user would, and looks inside.
+    friend class test::WindowDriver;
+
+    // The Unload handler; runs once, from the first close.
+    void unload();
+    void FillListenart();
+    void InitListView();
+    void FillListView();
+    int OnlyDate(int keyAscii, QLineEdit* activeControl) const;
+    void SelectText();
+    void StartExcel();
+    void ExcelDocument_Aktualisieren();
+    void SaveFormPos();
+
+    void createControls();
+    void setTabOrderChain();
+    void centreOnScreen();
+    void fitListToHeight(int room);
+    void closeWindow();
+    void showQueryError(const DatabaseError& error);
+    bool dateKeyPress(QLineEdit* box, QKeyEvent* event);
+    void dateBoxLostFocus(QLineEdit* box);
+    void focusBackTo(QLineEdit* box);
+    std::optional<QString> chooseTemplate(const QStringList& names);
+    QString askSavePath();
+    void offerLostReports(const std::vector<QByteArray>& reports);
+    // The run service with the status line and the wait cursor as its
+    // front end; warnings go to warning, when given.
+    ReportService reportService(std::function<void(const QString&)> warning = {});
 
     // The window's controls, by their names.
     QGroupBox* Frame2 = nullptr;
@@ -109,30 +134,8 @@ public:
     QPushButton* B_OK = nullptr;
     QPushButton* ButAbbrech = nullptr;
     QListWidget* flbVorlagen = nullptr;
-
     // The chosen template's file name.
     QString strVorlage;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void createControls();
-    void setTabOrderChain();
-    void centreOnScreen();
-    void closeWindow();
-    void showQueryError(const DatabaseError& error);
-    bool dateKeyPress(QLineEdit* box, QKeyEvent* event);
-    void dateBoxLostFocus(QLineEdit* box);
-    void focusBackTo(QLineEdit* box);
-    std::optional<QString> chooseTemplate(const QStringList& names);
-    QString askSavePath();
-    void offerLostReports(const std::vector<QByteArray>& reports);
-    // The run service with the status line and the wait cursor as its
-    // front end; warnings go to warning, when given.
-    ReportService reportService(std::function<void(const QString&)> warning = {});
 
     std::unique_ptr<QStyle> m_frameStyle;
     MessageSink* m_messages = this;

@@ -1,10 +1,14 @@
 #include "app/widgets/F_Start.h"
 
+#include "app/WindowPosition.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +104,26 @@ void narrowCutCaptions(QWidget* window)
 
 } // namespace
 
+void F_Start::fitListToHeight(int room)
+{
+    // On a low or strongly scaled screen the list gives up rows, so that the
+    // buttons and the status line below it stay on the screen.
+    constexpr int kDrawnHeight = 565;
+    constexpr int kDrawnListHeight = 329;
+    constexpr int kFewestListRows = 120;
+    const int shrink = std::clamp(kDrawnHeight - room, 0, kDrawnListHeight - kFewestListRows);
+    const int change = (kDrawnHeight - shrink) - height();
+    if (change == 0)
+        return;
+    const int listBottom = ListView1->geometry().bottom();
+    for (QWidget* widget : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (widget->y() > listBottom)
+            widget->move(widget->x(), widget->y() + change);
+    }
+    ListView1->resize(ListView1->width(), ListView1->height() + change);
+    setFixedSize(width(), height() + change);
+}
+
 void F_Start::createControls()
 {
     setFont(windowFont());
@@ -135,7 +159,7 @@ void F_Start::createControls()
     // The typed text is used as typed; no completion to an offered text.
     cmbListenart->setCompleter(nullptr);
     // Only a choice from the list counts as a click; typing does not.
-    connect(cmbListenart, &QComboBox::activated, this, [this] { cmbListenart_Click(); });
+    connect(cmbListenart, &QComboBox::activated, this, &F_Start::cmbListenart_Click);
 
     lblAuftrag = place(new QLabel(QStringLiteral("Betrieb:"), this), "lblAuftrag", 4, 120, 69, 17);
     lblAuftrag->setFont(boldFont(9.75));
@@ -152,7 +176,7 @@ void F_Start::createControls()
     ListView1->header()->setSortIndicatorShown(true);
     ListView1->header()->setStretchLastSection(false);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
-            [this](int column) { ListView1_ColumnClick(column); });
+            &F_Start::ListView1_ColumnClick);
 
     Frame1 =
         place(new QGroupBox(QStringLiteral("Statistikauswahl"), this), "Frame1", 8, 472, 473, 65);
@@ -169,10 +193,10 @@ void F_Start::createControls()
     B_OK = place(new QPushButton(QStringLiteral("OK"), this), "B_OK", 300, 540, 89, 21);
     B_OK->setFont(boldFont(8.25));
     B_OK->setDefault(true);
-    connect(B_OK, &QPushButton::clicked, this, [this] { B_OK_Click(); });
+    connect(B_OK, &QPushButton::clicked, this, &F_Start::B_OK_Click);
     ButAbbrech =
         place(new QPushButton(QStringLiteral("Abbrechen"), this), "ButAbbrech", 392, 540, 89, 21);
-    connect(ButAbbrech, &QPushButton::clicked, this, [this] { ButAbbrech_Click(); });
+    connect(ButAbbrech, &QPushButton::clicked, this, &F_Start::ButAbbrech_Click);
     flbVorlagen = place(new QListWidget(this), "flbVorlagen", 0, 552, 81, 19);
     flbVorlagen->setVisible(false);
 
@@ -224,11 +248,19 @@ void F_Start::setTabOrderChain()
 
 void F_Start::centreOnScreen()
 {
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(width() / 2, height() / 2));
+    // Before the first showing the frame is not known yet; the title bar is
+    // what matters.
+    QSize frame = frameGeometry().size() - size();
+    if (frame.isEmpty())
+        frame = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    fitListToHeight(available.height() - frame.height());
+    move(placedOnScreen(size() + frame, available));
 }
 
 } // namespace kl

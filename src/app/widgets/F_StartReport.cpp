@@ -81,15 +81,16 @@ void F_Start::StartExcel()
         QTimer::singleShot(0, this, [this, reports] { offerLostReports(reports); });
     });
 
+    // A closed chooser, or no match at all, keeps the earlier choice.
+    QString chosen = strVorlage;
     TemplateRequest request;
-    request.choose = [this](const QStringList& names, const QString&) {
-        if (const std::optional<QString> choice = chooseTemplate(names))
-            strVorlage = *choice;
-        return strVorlage;
+    request.choose = [this, &chosen](const QStringList& names, const QString&) {
+        chosen = chooseTemplate(names).value_or(chosen);
+        return chosen;
     };
-    request.noneFound = [this](const QString&) {
+    request.noneFound = [this, &chosen](const QString&) {
         m_messages->showMessage(QStringLiteral("Keine Exelvorlage (Kontrollliste.xlt) vorhanden!"));
-        return strVorlage;
+        return chosen;
     };
     const ReportService service = reportService();
     const std::optional<QString> templatePath = service.findTemplate(request, *m_lister);
@@ -97,6 +98,7 @@ void F_Start::StartExcel()
         closeWindow();
         return;
     }
+    strVorlage = chosen;
     flbVorlagen->clear();
     flbVorlagen->addItems(m_lister->entries());
     if (m_lister->listCount() == 1)

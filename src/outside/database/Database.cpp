@@ -3,6 +3,7 @@
 #include "common/ProcessCores.h"
 #include "outside/database/ConnectionText.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/OdbcStatement.h"
 #include "outside/database/ParallelReaders.h"
 #include "outside/database/SqliteCollation.h"
 #include "outside/database/SqliteConnection.h"
@@ -92,13 +93,12 @@ struct Database::Impl {
     QString connectionName;
     SqlDialect dialect = SqlDialect::Sqlite;
     ConnectionText connection;
-    // ODBC: one prepared query per statement text; rows are fetched
-    // eagerly, so a query is free again as soon as execute() returns.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     // SQLite: the statements run through SQLite itself on Qt's connection.
     std::unique_ptr<SqliteConnection> sqliteStatements;
     bool isOpen = false;
     bool inReadTransaction = false;
+    int statementTimeoutSeconds = kDefaultStatementTimeoutSeconds;
+    void* odbcConnection = nullptr; // the ODBC connection handle, for executeOdbc()
     long long executedStatements = 0;
     double workMilliseconds = 0;
     Clock::duration waitTime{};
@@ -128,12 +128,10 @@ struct Database::Impl {
     {
         return DatabaseError(errorNumber(error), connection.scrub(what + errorText(error)));
     }
+    RowSet executeOdbc(const QString& text, const QVariantList& values) const;
 
     void openSqlite();
     void openOdbc(int loginTimeoutSeconds);
-    QSqlQuery& prepared(const QString& text);
-    RowSet fetch(QSqlQuery& query) const;
-    RowSet runOdbc(const QString& text, const QVariantList& values);
     ParallelReaders* parallelReaders();
     void endReadAhead();
 };
@@ -169,6 +167,7 @@ void Database::Impl::openSqlite()
     if (!registerSqliteCollation(handle))
         throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
     sqliteStatements = std::make_unique<SqliteConnection>(handle);
+    sqliteStatements->setTimeLimit(statementTimeoutSeconds);
     // SQLite reads the file lazily; a file that is no database shows here.
     try {
         sqliteStatements->exec("select count(*) from sqlite_master");
@@ -207,21 +206,20 @@ void Database::Impl::openOdbc(int loginTimeoutSeconds)
             QStringLiteral("Die Verbindung zum Datenbankserver kam nicht zustande (Zeitlimit %1 s)")
                 .arg(loginTimeoutSeconds),
             db.lastError());
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && handle.metaType().sizeOf() == sizeof(void*))
+        odbcConnection = *static_cast<void* const*>(handle.constData());
+    if (!odbcConnection)
+        throw openError(QStringLiteral("Der ODBC-Treiber von Qt gibt seine Verbindung nicht her."));
 }
 
-QSqlQuery& Database::Impl::prepared(const QString& text)
+RowSet Database::Impl::executeOdbc(const QString& text, const QVariantList& values) const
 {
-    auto found = statements.find(text);
-    if (found != statements.end())
-        return *found->second;
-    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(connectionName, false));
-    query->setForwardOnly(true);
-    // ODBC gives decimals as texts otherwise.
-    if (dialect == SqlDialect::SqlServer)
-        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query->prepare(text))
-        throw queryError(query->lastError());
-    return *statements.emplace(text, std::move(query)).first->second;
+    try {
+        return kl::executeOdbc(odbcConnection, text, values, statementTimeoutSeconds);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(error.number(), connection.scrub(error.description()), error.cause());
+    }
 }
 
 ParallelReaders* Database::Impl::parallelReaders()
@@ -240,7 +238,8 @@ ParallelReaders* Database::Impl::parallelReaders()
         RowSet mode = sqliteStatements->run(QStringLiteral("pragma journal_mode"), {});
         if (mode.eof() || mode.text(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
             return nullptr;
-        readers = std::make_unique<ParallelReaders>(connection.sqliteFile(), *fileIdentity, count);
+        readers = std::make_unique<ParallelReaders>(connection.sqliteFile(), *fileIdentity, count,
+                                                    statementTimeoutSeconds);
     } catch (const std::exception&) {
         // Without readers every statement runs here, as it would anyway.
         return nullptr;
@@ -256,45 +255,6 @@ void Database::Impl::endReadAhead()
         readerWorkMilliseconds += readers->workMilliseconds();
     readers.reset();
     readersTried = false;
-}
-
-RowSet Database::Impl::fetch(QSqlQuery& query) const
-{
-    const QSqlRecord record = query.record();
-    QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
-    RowSet rows(std::move(columns));
-    while (query.next()) {
-        for (int i = 0; i < record.count(); ++i) {
-            const QVariant value = query.value(i);
-            if (!value.isNull() && value.typeId() == QMetaType::QDate)
-                rows.appendDateTime(QDateTime(value.toDate(), QTime(0, 0)));
-            else
-                rows.appendVariant(value);
-        }
-        rows.endRow();
-    }
-    // A row that fails on the way (say, a date that does not convert) ends
-    // next() like the end of the rows does.
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid())
-        throw queryError(error);
-    return rows;
-}
-
-RowSet Database::Impl::runOdbc(const QString& text, const QVariantList& values)
-{
-    QSqlQuery& query = prepared(text);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(static_cast<int>(i), values.at(i));
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        throw queryError(error);
-    }
-    return fetch(query);
 }
 
 Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -360,7 +320,7 @@ RowSet Database::run(const SqlStatement& statement)
     const QString text = statement.text(m_impl->dialect);
     const QVariantList& values = statement.values(m_impl->dialect);
     if (m_impl->dialect != SqlDialect::Sqlite)
-        return m_impl->runOdbc(text, values);
+        return m_impl->executeOdbc(text, values);
     QVariantList bound;
     bound.reserve(values.size());
     for (const QVariant& value : values)
@@ -368,7 +328,8 @@ RowSet Database::run(const SqlStatement& statement)
     try {
         return m_impl->sqliteStatements->run(text, bound);
     } catch (const DatabaseError& error) {
-        throw DatabaseError(error.number(), m_impl->connection.scrub(error.description()));
+        throw DatabaseError(error.number(), m_impl->connection.scrub(error.description()),
+                            error.cause());
     }
 }
 
@@ -377,6 +338,18 @@ RowSet Database::execute(const SqlStatement& statement)
     if (m_impl->isOpen)
         ++m_impl->executedStatements;
     return run(statement);
+}
+
+void Database::setStatementTimeout(int seconds)
+{
+    m_impl->statementTimeoutSeconds = std::max(seconds, 0);
+    if (m_impl->sqliteStatements)
+        m_impl->sqliteStatements->setTimeLimit(m_impl->statementTimeoutSeconds);
+}
+
+int Database::statementTimeout() const
+{
+    return m_impl->statementTimeoutSeconds;
 }
 
 ReadAhead Database::start(const SqlStatement& statement)
@@ -484,8 +457,8 @@ void Database::close()
     }
     m_impl->isOpen = false;
     m_impl->sqlite = nullptr;
+    m_impl->odbcConnection = nullptr;
     // Every query must be gone before the connection is removed.
-    m_impl->statements.clear();
     m_impl->sqliteStatements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_impl->connectionName, false);

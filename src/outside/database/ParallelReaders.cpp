@@ -33,7 +33,8 @@ std::unique_ptr<SqliteConnection> openReader(const QString& file, const FileIden
 
 } // namespace
 
-ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identity, int count)
+ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identity, int count,
+                                 int timeLimitSeconds)
 {
     try {
         // Reserved here: a reader that took a statement must not fail on
@@ -41,7 +42,9 @@ ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identi
         m_running.reserve(static_cast<std::size_t>(std::max(0, count)));
         m_threads.reserve(static_cast<std::size_t>(std::max(0, count)));
         for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this, file, identity] { serve(file, identity); });
+            m_threads.emplace_back([this, file, identity, timeLimitSeconds] {
+                serve(file, identity, timeLimitSeconds);
+            });
     } catch (...) {
         // No more threads or no memory for one: the ones there are serve.
     }
@@ -97,6 +100,12 @@ std::optional<RowSet> ParallelReaders::take(ReaderJob& job)
         job.state = ReaderJob::State::Withdrawn;
     }
     m_changed.wait(lock, [&] { return job.state != ReaderJob::State::Running; });
+    if (job.state == ReaderJob::State::Done && job.timeLimit) {
+        job.state = ReaderJob::State::Withdrawn;
+        const std::exception_ptr error = job.timeLimit;
+        lock.unlock();
+        std::rethrow_exception(error);
+    }
     if (job.state != ReaderJob::State::Done || job.failed)
         return std::nullopt;
     job.state = ReaderJob::State::Withdrawn;
@@ -122,11 +131,14 @@ double ParallelReaders::workMilliseconds() const
 }
 
 // A connection is used only on the thread that opened it.
-void ParallelReaders::serve(const QString& file, const FileIdentity& identity)
+void ParallelReaders::serve(const QString& file, const FileIdentity& identity,
+                            int timeLimitSeconds)
 {
     std::unique_ptr<SqliteConnection> connection;
     try {
         connection = openReader(file, identity);
+        if (connection)
+            connection->setTimeLimit(timeLimitSeconds);
     } catch (...) {
         // Left out: its statements go to the others, or back to the caller.
     }
@@ -152,8 +164,14 @@ void ParallelReaders::run(SqliteConnection& connection)
         const double started = threadCpuMilliseconds();
         RowSet rows;
         bool failed = false;
+        std::exception_ptr timeLimit;
         try {
             rows = connection.run(job->text, job->values);
+        } catch (const DatabaseError& error) {
+            // Run again, it would only take as long once more.
+            if (error.cause() == DatabaseError::Cause::TimeLimit)
+                timeLimit = std::current_exception();
+            failed = true;
         } catch (...) {
             // Its error, or the reader's own fault, comes again from the
             // caller's connection, which runs it once more.
@@ -168,6 +186,7 @@ void ParallelReaders::run(SqliteConnection& connection)
             if (job->state == ReaderJob::State::Running) {
                 job->state = ReaderJob::State::Done;
                 job->failed = failed;
+                job->timeLimit = timeLimit;
                 job->rows = std::move(rows);
             }
         }

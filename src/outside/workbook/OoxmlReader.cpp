@@ -240,7 +240,7 @@ void PackageReader::read()
         }
         const QString sheetPart = resolveTarget(mainPart, rel->target);
         auto sheet = std::make_unique<Worksheet>(entry.name);
-        Worksheet::Data& d = sheet->data();
+        Worksheet::Data& d = sheetData(*sheet);
         d.styles.assign(styles);
         d.partName = sheetPart;
         d.state = entry.state;

@@ -49,7 +49,7 @@ struct SheetPart {
 class PackageWriter {
 public:
     PackageWriter(const Workbook& workbook, const QString& path)
-        : m_data(workbook.data()),
+        : m_data(workbookData(workbook)),
           m_message(QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert werden.")
                         .arg(QDir::toNativeSeparators(path)))
     {
@@ -77,8 +77,8 @@ void PackageWriter::assignParts()
     for (const auto& [name, content] : m_data.keptParts)
         taken << name;
     for (const auto& sheet : m_data.sheets)
-        if (!sheet->data().partName.isEmpty())
-            taken << sheet->data().partName;
+        if (!sheetData(*sheet).partName.isEmpty())
+            taken << sheetData(*sheet).partName;
     int highest = 0;
     static const QRegularExpression numbered(QStringLiteral("^rId(\\d+)$"));
     for (const Relationship& r : m_data.keptWorkbookRelations) {
@@ -89,8 +89,8 @@ void PackageWriter::assignParts()
     auto nextId = [&] { return QStringLiteral("rId%1").arg(++highest); };
     int n = 0;
     for (const auto& sheet : m_data.sheets) {
-        QString path = sheet->data().partName;
-        while (path.isEmpty() || (sheet->data().partName.isEmpty() && taken.contains(path))) {
+        QString path = sheetData(*sheet).partName;
+        while (path.isEmpty() || (sheetData(*sheet).partName.isEmpty() && taken.contains(path))) {
             path = QStringLiteral("xl/worksheets/sheet%1.xml").arg(++n);
         }
         taken << path;
@@ -130,7 +130,7 @@ std::string PackageWriter::workbookXml() const
     xml += before.toStdString();
     xml += "<sheets>";
     for (size_t i = 0; i < m_data.sheets.size(); ++i) {
-        const Worksheet::Data& d = m_data.sheets[i]->data();
+        const Worksheet::Data& d = sheetData(*m_data.sheets[i]);
         xml += "<sheet" + attr("name", d.name) + " sheetId=\"" + std::to_string(i + 1) + "\"";
         if (!d.state.isEmpty())
             xml += attr("state", d.state);
@@ -241,8 +241,8 @@ void PackageWriter::write(ZipWriter& zip)
     const ByteSink sink = [&zip](const char* data, size_t size) { zip.append(data, size); };
     for (size_t i = 0; i < m_data.sheets.size(); ++i) {
         zip.beginEntry(m_sheets[i].path);
-        writeSheet(m_data.sheets[i]->data(), static_cast<int>(i) == m_data.active, styles, strings,
-                   sink);
+        writeSheet(sheetData(*m_data.sheets[i]), static_cast<int>(i) == m_data.active, styles,
+                   strings, sink);
         zip.endEntry();
     }
     zip.addBuffer(m_data.mainPart, bytes(workbookXml()));
@@ -263,7 +263,8 @@ void writeWorkbookPackage(const Workbook& workbook, const QString& path)
     const QString message = QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert "
                                            "werden.")
                                 .arg(QDir::toNativeSeparators(path));
-    ReplacementFile replacement(checkedOutputFile(path, workbook.data().protectedFiles), message);
+    ReplacementFile replacement(checkedOutputFile(path, workbookData(workbook).protectedFiles),
+                                message);
     {
         ZipWriter zip(replacement.temporaryPath(), message);
         PackageWriter(workbook, path).write(zip);

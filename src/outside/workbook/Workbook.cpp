@@ -36,7 +36,7 @@ void checkSheetName(const QString& name, const QStringList& taken)
 
 void Workbook::Data::adoptSheet(std::unique_ptr<Worksheet> sheet)
 {
-    sheet->data().rowsDeleted = [this](const QString& name, int firstRow, int lastRow) {
+    sheetData(*sheet).rowsDeleted = [this](const QString& name, int firstRow, int lastRow) {
         rowsDeleted(name, firstRow, lastRow);
     };
     sheets.push_back(std::move(sheet));
@@ -48,7 +48,7 @@ void Workbook::Data::rowsDeleted(const QString& sheet, int firstRow, int lastRow
         name.text = formulaAfterRowDelete(name.text, sheet, false, firstRow, lastRow);
     // Formulas on other sheets that name the sheet move with its rows.
     for (auto& other : sheets) {
-        Worksheet::Data& d = other->data();
+        Worksheet::Data& d = sheetData(*other);
         if (d.name == sheet || d.formulaCount == 0)
             continue;
         for (auto& [r, row] : d.rows)
@@ -116,7 +116,7 @@ std::unique_ptr<Workbook> Workbook::createEmpty(const QStringList& sheetNames)
         checkSheetName(name, taken);
         taken << name;
         auto sheet = std::make_unique<Worksheet>(name);
-        sheet->data().styles = StyleTable(workbook->m_data->defaultStyle);
+        sheetData(*sheet).styles = StyleTable(workbook->m_data->defaultStyle);
         workbook->m_data->adoptSheet(std::move(sheet));
     }
     if (sheetNames.isEmpty())

@@ -52,10 +52,13 @@ public:
     bool screenUpdating = true;
 
     struct Data;
-    Data& data() { return *m_data; }
-    const Data& data() const { return *m_data; }
 
 private:
+    // The package behind the workbook, for its reader and writer
+    // (WorkbookData.h).
+    friend Data& workbookData(Workbook& workbook);
+    friend const Data& workbookData(const Workbook& workbook);
+
     Workbook();
     std::unique_ptr<Data> m_data;
 };

@@ -52,6 +52,16 @@ struct Workbook::Data {
     void rowsDeleted(const QString& sheet, int firstRow, int lastRow);
 };
 
+inline Workbook::Data& workbookData(Workbook& workbook)
+{
+    return *workbook.m_data;
+}
+
+inline const Workbook::Data& workbookData(const Workbook& workbook)
+{
+    return *workbook.m_data;
+}
+
 // Throws WorkbookError when the name breaks the format's rules for sheet
 // names or is already taken (letter case ignored).
 void checkSheetName(const QString& name, const QStringList& taken);

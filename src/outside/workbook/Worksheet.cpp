@@ -61,6 +61,11 @@ QString Worksheet::name() const
     return m_data->name;
 }
 
+void Worksheet::setTextCutHandler(std::function<void(const QString& message)> handler)
+{
+    m_data->textCut = std::move(handler);
+}
+
 void Worksheet::setValue(int row, int column, const QVariant& value)
 {
     checkCell(row, column);

@@ -44,8 +44,8 @@ public:
     // numbers stay numbers, a text with line feeds turns wrapping on. A text
     // is always a text, even one starting with "=": values come from the
     // database, and a name like "=cmd|..." must never become a live formula.
-    // A text beyond the format's 32,767 characters is cut there, and
-    // Data::textCut is told.
+    // A text beyond the format's 32,767 characters is cut there, and the
+    // text-cut handler is told.
     void setValue(int row, int column, const QVariant& value);
     // Cells(row, column).Formula = formula, "=" included: the writers' own
     // formulas. Throws WorkbookError when it is no formula or too long.
@@ -97,11 +97,18 @@ public:
     // Everything a cell's format holds; the default style for a blank cell.
     const CellStyle& style(int row, int column) const;
 
+    // Told when setValue() cuts a text at the format's limit, with a message
+    // that names the cell; an empty handler tells no one.
+    void setTextCutHandler(std::function<void(const QString& message)> handler);
+
     struct Data;
-    Data& data() { return *m_data; }
-    const Data& data() const { return *m_data; }
 
 private:
+    // The model behind the operations, for the workbook, its reader and its
+    // writer (WorksheetData.h).
+    friend Data& sheetData(Worksheet& sheet);
+    friend const Data& sheetData(const Worksheet& sheet);
+
     void applyStyle(const CellRange& range, const std::function<void(CellStyle&)>& change);
     void changeBorder(const CellRange& range, int index,
                       const std::function<void(BorderLine&)>& change);

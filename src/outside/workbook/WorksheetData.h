@@ -111,4 +111,14 @@ private:
     mutable RowCache m_cachedRow;
 };
 
+inline Worksheet::Data& sheetData(Worksheet& sheet)
+{
+    return *sheet.m_data;
+}
+
+inline const Worksheet::Data& sheetData(const Worksheet& sheet)
+{
+    return *sheet.m_data;
+}
+
 } // namespace kl

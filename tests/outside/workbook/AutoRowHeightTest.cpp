@@ -26,7 +26,7 @@ FontStyle font(double size, bool bold = false)
 
 void setHandHeight(Worksheet& sheet, int row, double points)
 {
-    Row& r = sheet.data().rows[row];
+    Row& r = sheetData(sheet).rows[row];
     r.customHeight = true;
     r.height = points;
 }

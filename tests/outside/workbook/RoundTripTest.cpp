@@ -218,7 +218,7 @@ TEST(RoundTripTest, AFailedWriteLeavesTheTargetAlone)
     old.close();
     auto workbook = Workbook::createEmpty({QStringLiteral("A")});
     // A sheet name the format forbids makes the write fail half-way.
-    workbook->data().sheets.front()->data().name = QStringLiteral("A/B");
+    kl::sheetData(*kl::workbookData(*workbook).sheets.front()).name = QStringLiteral("A/B");
     EXPECT_THROW(workbook->save(target), WorkbookError);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("alt"));

@@ -62,7 +62,7 @@ TEST(WorksheetTest, DatabaseTextsStayTexts)
     for (const Case& c : cases) {
         Worksheet sheet(QStringLiteral("Kontrollliste"));
         QStringList warnings;
-        sheet.data().textCut = [&warnings](const QString& message) { warnings << message; };
+        sheet.setTextCutHandler([&warnings](const QString& message) { warnings << message; });
         sheet.setValue(3, 2, c.text);
         EXPECT_FALSE(sheet.isFormula(3, 2)) << c.text.left(20).toStdString();
         EXPECT_EQ(sheet.value(3, 2).toString(), c.stored) << c.text.left(20).toStdString();

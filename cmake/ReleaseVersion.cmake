@@ -1,0 +1,30 @@
+# The release comes from debian/changelog, its one source: the newest entry
+# gives the version (without the Debian revision) and the release date, so
+# that CMake, --version, the AppStream release and the man pages agree. The
+# date is the entry's own, never the day of the build.
+set(KL_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KL_CHANGELOG})
+file(STRINGS ${KL_CHANGELOG} KL_CHANGELOG_HEAD LIMIT_COUNT 1 REGEX "^[a-z0-9.+-]+ \\(")
+file(STRINGS ${KL_CHANGELOG} KL_CHANGELOG_TRAILER REGEX "^ -- ")
+if(NOT KL_CHANGELOG_HEAD MATCHES "^[a-z0-9.+-]+ \\(([0-9]+\\.[0-9]+\\.[0-9]+)(-[^)]+)?\\)")
+  message(FATAL_ERROR "debian/changelog: no version MAJOR.MINOR.PATCH in \"${KL_CHANGELOG_HEAD}\"")
+endif()
+set(KL_RELEASE_VERSION ${CMAKE_MATCH_1})
+
+list(GET KL_CHANGELOG_TRAILER 0 KL_CHANGELOG_TRAILER)
+if(NOT KL_CHANGELOG_TRAILER MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "debian/changelog: no date in \"${KL_CHANGELOG_TRAILER}\"")
+endif()
+set(KL_MONTHS Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND KL_MONTHS ${CMAKE_MATCH_2} KL_MONTH)
+if(KL_MONTH LESS 0)
+  message(FATAL_ERROR "debian/changelog: unknown month ${CMAKE_MATCH_2}")
+endif()
+math(EXPR KL_MONTH "${KL_MONTH} + 1")
+foreach(part KL_MONTH CMAKE_MATCH_1)
+  string(LENGTH "${${part}}" length)
+  if(length EQUAL 1)
+    set(${part} "0${${part}}")
+  endif()
+endforeach()
+set(KL_RELEASE_DATE "${CMAKE_MATCH_3}-${KL_MONTH}-${CMAKE_MATCH_1}")
