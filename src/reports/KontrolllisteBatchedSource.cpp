@@ -1,5 +1,6 @@
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/SqliteCollation.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteData.h"
 
@@ -11,19 +12,29 @@ namespace kl {
 
 namespace {
 
-// Texts that the database holds for equal: letter case and trailing blanks
-// apart, as SQL Server compares them.
 QString sameText(const QString& text)
 {
-    qsizetype size = text.size();
-    while (size > 0 && text.at(size - 1) == QLatin1Char(' '))
-        --size;
-    return text.first(size).toCaseFolded();
+    return sameTextKey(text);
 }
 
-QString lotKey(const QString& liste, const QString& los, const QVariant& dsart)
+// A lot key or dsart as the statements group it: a text by the collation, a
+// number by its value, a BLOB by its bytes, each kind apart from the others.
+QString valueKey(const QVariant& value)
 {
-    return sameText(liste) + QChar(0x1F) + sameText(los) + QChar(0x1F) + dsart.toString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return u't' + sameTextKey(value.toString());
+    case QMetaType::QByteArray:
+        return u'b' + QString::fromLatin1(value.toByteArray().toHex());
+    default:
+        return value.isNull() ? QStringLiteral("-")
+                              : u'n' + QString::number(value.toDouble(), 'g', 17);
+    }
+}
+
+QString lotKey(const QString& liste, const QVariant& los, const QVariant& dsart)
+{
+    return sameText(liste) + QChar(0x1F) + valueKey(los) + QChar(0x1F) + valueKey(dsart);
 }
 
 template <typename Each> void forChunks(const QStringList& values, Each each)
@@ -37,7 +48,7 @@ public:
     BatchedSource(Database& database, QString listType, int listsPerChunk)
         : m_database(database), m_listType(std::move(listType)),
           m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement - 1)),
-          m_lotsWithAverages(sameText(m_listType) == QStringLiteral("holzliste"))
+          m_lotsWithAverages(sameText(m_listType) == sameText(QStringLiteral("Holzliste")))
     {
     }
 
@@ -216,7 +227,7 @@ private:
         auto& last = chunk.lastRow;
         if (last.found && liste == last.liste && lot == last.lot && dsart == last.dsart)
             return last.found;
-        KontrolllisteLot* found = chunk.lots.value(lotKey(liste.toString(), lot.toString(), dsart));
+        KontrolllisteLot* found = chunk.lots.value(lotKey(liste.toString(), lot, dsart));
         last = {std::move(liste), std::move(lot), std::move(dsart), found};
         return found;
     }
@@ -267,7 +278,7 @@ private:
         for (; !rows.eof(); rows.moveNext()) {
             if (KontrolllisteList* list = listOf(chunk, rows)) {
                 KontrolllisteLot lot;
-                lot.los = rows.field(QStringLiteral("lot")).toString();
+                lot.los = rows.field(QStringLiteral("lot"));
                 lot.dsart = rows.field(QStringLiteral("dsart"));
                 // A sum without grouping always gives a row: a lot without
                 // dsart, whose own statements find no logs, counts no pieces.

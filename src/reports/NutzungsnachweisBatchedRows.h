@@ -11,9 +11,10 @@ namespace kl {
 
 class Database;
 
-// Lists per batched usage-proof statement: with the list type, one value
-// more, well under SQL Server's 2,100 parameters.
-inline constexpr int kUsageProofListsPerChunk = 2000;
+// Lists per batched usage-proof statement, as many as a chunk of the
+// "Kontrollliste": the chunks read side by side, so that the usage proofs,
+// whose statements join the areas log by log, are not the last to end.
+inline constexpr int kUsageProofListsPerChunk = 250;
 
 // The rows of the batched usage-proof statements for any number of lists.
 // Up to one chunk of lists they are the statement's own rows. Beyond it, the

@@ -6,6 +6,7 @@
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "outside/workbook/Worksheet.h"
+#include "reports/KontrolllisteSteps.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
@@ -74,6 +75,18 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             snapshot.emplace(database);
         } catch (const DatabaseError& error) {
             throw snapshotFailed(error);
+        }
+    }
+    // A Kontrollliste that cannot fit stops the run before anything is read
+    // of the lots, or ahead of them.
+    if (selection.kontrollliste) {
+        try {
+            checkKontrolllisteFits(database, selection.listType, selection.listNumbers);
+        } catch (const DatabaseError& error) {
+            throw brokenOff(QStringLiteral("Kontrollliste"),
+                            QStringLiteral("Datenbankfehler: ") + error.description());
+        } catch (const WorkbookError& error) {
+            throw brokenOff(QStringLiteral("Kontrollliste"), error.message());
         }
     }
     // The usage proofs read the longest; they read while the Kontrollliste

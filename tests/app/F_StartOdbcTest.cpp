@@ -25,7 +25,7 @@ TEST(F_StartOdbc, TheWindowListsTheListsOverOdbc)
     WindowFixture f;
     const TdsServer server(f.database.path());
     ASSERT_TRUE(f.load(commandLine(f, server))) << f.messages.texts.join('\n').toStdString();
-    kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver w = f.ui();
     EXPECT_EQ(w.cmbListenart->currentText(), "Holzliste");
     w.FillListView();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
@@ -42,12 +42,12 @@ TEST(F_StartOdbc, AStalledReportEndsAtTheTimeLimitAndTheWindowGoesOn)
     const TdsServer server(f.database.path(),
                            {0, QStringLiteral("stall"), QStringLiteral("logs_rech")});
     ASSERT_TRUE(f.load(commandLine(f, server)));
-    kl::F_Start& w = *f.window;
+    const kl::test::WindowDriver w = f.ui();
     w.FillListView();
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
     w.chkKontrollliste->setChecked(true);
     w.ListView1->topLevelItem(0)->setSelected(true);
-    w.setSavePathAsker([] { return QString(); });
+    f.window->setSavePathAsker([] { return QString(); });
     w.B_OK->click();
 
     ASSERT_EQ(f.messages.texts.size(), 1);

@@ -24,8 +24,7 @@ public:
           txt_Jahr(window.txt_Jahr), lblAffvon(window.lblAffvon), txtVon(window.txtVon),
           txtBis(window.txtBis), lblListenart(window.lblListenart),
           cmbListenart(window.cmbListenart), lblAuftrag(window.lblAuftrag),
-          ListView1(window.ListView1),
-          chkKontrollliste(window.chkKontrollliste),
+          ListView1(window.ListView1), chkKontrollliste(window.chkKontrollliste),
           chkNutzungsnachweisWO(window.chkNutzungsnachweisWO),
           chkNutzungsnachweisNA(window.chkNutzungsnachweisNA), LbStatus(window.LbStatus),
           B_OK(window.B_OK), ButAbbrech(window.ButAbbrech), flbVorlagen(window.flbVorlagen)

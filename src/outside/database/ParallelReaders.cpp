@@ -131,8 +131,7 @@ double ParallelReaders::workMilliseconds() const
 }
 
 // A connection is used only on the thread that opened it.
-void ParallelReaders::serve(const QString& file, const FileIdentity& identity,
-                            int timeLimitSeconds)
+void ParallelReaders::serve(const QString& file, const FileIdentity& identity, int timeLimitSeconds)
 {
     std::unique_ptr<SqliteConnection> connection;
     try {

@@ -25,7 +25,7 @@ struct ReaderJob {
     QString text;
     QVariantList values;
     State state = State::Queued;
-    bool failed = false; // the reader could not give the rows
+    bool failed = false;          // the reader could not give the rows
     std::exception_ptr timeLimit; // it ran past the time limit: not run again
     RowSet rows;
     SqliteConnection* runningOn = nullptr;

@@ -179,8 +179,7 @@ RowSet SqliteConnection::run(const QString& text, const QVariantList& values)
             sqlite3_clear_bindings(statement);
         }
     } reset{statement, m_deadline};
-    m_deadline.until =
-        std::chrono::steady_clock::now() + std::chrono::seconds(m_timeLimitSeconds);
+    m_deadline.until = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeLimitSeconds);
     m_deadline.armed = m_timeLimitSeconds > 0;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (bindValue(statement, static_cast<int>(i + 1), values.at(i)) != SQLITE_OK)
