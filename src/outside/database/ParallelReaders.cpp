@@ -102,9 +102,10 @@ std::optional<RowSet> ParallelReaders::take(ReaderJob& job)
     m_changed.wait(lock, [&] { return job.state != ReaderJob::State::Running; });
     if (job.state == ReaderJob::State::Done && job.timeLimit) {
         job.state = ReaderJob::State::Withdrawn;
-        const std::exception_ptr error = job.timeLimit;
+        const DatabaseError error(job.timeLimit->number(), job.timeLimit->description(),
+                                  job.timeLimit->cause());
         lock.unlock();
-        std::rethrow_exception(error);
+        throw error;
     }
     if (job.state != ReaderJob::State::Done || job.failed)
         return std::nullopt;
@@ -163,13 +164,13 @@ void ParallelReaders::run(SqliteConnection& connection)
         const double started = threadCpuMilliseconds();
         RowSet rows;
         bool failed = false;
-        std::exception_ptr timeLimit;
+        std::optional<DatabaseError> timeLimit;
         try {
             rows = connection.run(job->text, job->values);
         } catch (const DatabaseError& error) {
             // Run again, it would only take as long once more.
             if (error.cause() == DatabaseError::Cause::TimeLimit)
-                timeLimit = std::current_exception();
+                timeLimit.emplace(error.number(), error.description(), error.cause());
             failed = true;
         } catch (...) {
             // Its error, or the reader's own fault, comes again from the
@@ -185,7 +186,7 @@ void ParallelReaders::run(SqliteConnection& connection)
             if (job->state == ReaderJob::State::Running) {
                 job->state = ReaderJob::State::Done;
                 job->failed = failed;
-                job->timeLimit = timeLimit;
+                job->timeLimit = std::move(timeLimit);
                 job->rows = std::move(rows);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/database/DatabaseError.h"
 #include "outside/database/FileIdentity.h"
 #include "outside/database/RowSet.h"
 
@@ -25,8 +26,10 @@ struct ReaderJob {
     QString text;
     QVariantList values;
     State state = State::Queued;
-    bool failed = false;          // the reader could not give the rows
-    std::exception_ptr timeLimit; // it ran past the time limit: not run again
+    bool failed = false; // the reader could not give the rows
+    // It ran past the time limit: not run again. Kept as a value, since an
+    // exception object is shared with the thread that throws it.
+    std::optional<DatabaseError> timeLimit;
     RowSet rows;
     SqliteConnection* runningOn = nullptr;
 };
