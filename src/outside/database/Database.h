@@ -67,8 +67,8 @@ public:
     // How many statements execute() and start() have run, failed ones
     // included, each once; for tests and the benchmark.
     long long executedStatements() const;
-    // The time the statements ran, on this connection and on the ones that
-    // read ahead, in milliseconds; for the benchmark.
+    // The processor time the statements took, on this connection and on the
+    // ones that read ahead, in milliseconds; for the benchmark.
     double statementWorkMilliseconds() const;
     // The time the caller waited for rows read ahead, in milliseconds.
     double readAheadWaitMilliseconds() const;
