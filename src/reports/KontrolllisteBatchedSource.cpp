@@ -36,7 +36,8 @@ class BatchedSource : public KontrolllisteSource {
 public:
     BatchedSource(Database& database, QString listType, int listsPerChunk)
         : m_database(database), m_listType(std::move(listType)),
-          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement - 1)),
+          // The owners statement binds the list type and the lists twice.
+          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement / 2 - 1)),
           m_lotsWithAverages(sameText(m_listType) == QStringLiteral("holzliste"))
     {
     }
