@@ -69,7 +69,9 @@ SqlStatement codeValuesStatement(const QString& column, const QString& listType,
     statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated(column));
-    orderByLot(statement, ", " + collated(column));
+    // On SQLite the column itself, not the group's shown text of the same
+    // name: then the grouping already gives the order, without a second sort.
+    orderByLot(statement, ", " + collated(SqlText(column, "logs." + column)));
     return statement;
 }
 
