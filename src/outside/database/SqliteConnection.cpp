@@ -61,16 +61,18 @@ void appendColumn(RowSet& rows, sqlite3_stmt* statement, int column, bool dateCo
     default:
         break;
     }
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
+    // Decoded by SQLite itself, as the collation and a bound text are: a
+    // text that is not UTF-8 then reads back as the same text.
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+    const QStringView view(text, sqlite3_column_bytes16(statement, column) / 2);
     if (dateColumn) {
-        const QDateTime date = parseIsoDateTime(QString::fromUtf8(text, size));
+        const QDateTime date = parseIsoDateTime(view.toString());
         if (date.isValid()) {
             rows.appendDateTime(date);
             return;
         }
     }
-    rows.appendUtf8(text, size);
+    rows.appendText(view);
 }
 
 } // namespace
