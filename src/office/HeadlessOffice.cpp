@@ -40,10 +40,10 @@ HeadlessRun runOnce(const QString& program, const QStringList& arguments, const 
     process.setProgram(program);
     // A private profile keeps this run apart from the user's own LibreOffice
     // and from parallel runs; TMPDIR keeps its scratch files in our folder.
-    process.setArguments(QStringList{QStringLiteral("-env:UserInstallation=") +
-                                         officeProfileUrl(profile),
-                                     QStringLiteral("--headless"), QStringLiteral("--norestore")} +
-                         arguments);
+    process.setArguments(
+        QStringList{QStringLiteral("-env:UserInstallation=") + officeProfileUrl(profile),
+                    QStringLiteral("--headless"), QStringLiteral("--norestore")} +
+        arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temporary);
     process.setProcessEnvironment(environment);
@@ -78,8 +78,7 @@ HeadlessRun runOnce(const QString& program, const QStringList& arguments, const 
 } // namespace
 
 HeadlessRun runHeadlessOffice(const QStringList& arguments, const QString& folder,
-                              std::chrono::milliseconds timeLimit,
-                              const QString& expectedOutput)
+                              std::chrono::milliseconds timeLimit, const QString& expectedOutput)
 {
     HeadlessRun run;
     run.program = findOffice();

@@ -28,7 +28,6 @@ struct HeadlessRun {
 // that fails with LibreOffice's own start-up error before expectedOutput
 // exists is tried once more in a fresh profile.
 HeadlessRun runHeadlessOffice(const QStringList& arguments, const QString& folder,
-                              std::chrono::milliseconds timeLimit,
-                              const QString& expectedOutput);
+                              std::chrono::milliseconds timeLimit, const QString& expectedOutput);
 
 } // namespace kl

@@ -15,8 +15,7 @@ QString findOffice(const std::function<QString(const QString& name)>& findProgra
 {
     for (const char* name : {"soffice", "libreoffice"}) {
         const QString text = QString::fromLatin1(name);
-        QString program =
-            findProgram ? findProgram(text) : QStandardPaths::findExecutable(text);
+        QString program = findProgram ? findProgram(text) : QStandardPaths::findExecutable(text);
         if (!program.isEmpty())
             return program;
     }

@@ -50,9 +50,8 @@ TEST_F(HeadlessOfficeTest, AFailedFirstStartIsTriedOnceMoreInAFreshProfile)
     standIn("[ $(wc -l < \"$0.starts\" 2>/dev/null || echo 0) -ge 1 ] && touch \"$out\"\n"
             "echo x >> \"$0.starts\"\n"
             "[ -e \"$out\" ] || echo 'Unspecified Application Error' >&2");
-    const HeadlessRun run = runHeadlessOffice({QStringLiteral("--convert-to"),
-                                               QStringLiteral("pdf")},
-                                              m_folder.path(), 10s, m_out);
+    const HeadlessRun run = runHeadlessOffice(
+        {QStringLiteral("--convert-to"), QStringLiteral("pdf")}, m_folder.path(), 10s, m_out);
     EXPECT_EQ(run.end, HeadlessRun::End::Finished);
     EXPECT_TRUE(QFile::exists(m_out));
     const QStringList seen = starts();
