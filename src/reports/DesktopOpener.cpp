@@ -132,6 +132,10 @@ void DesktopOpener::poll()
             }
         }
     }
+    // An opener that runs on has started a program that shows the file; its
+    // end decides, and the processes need not be looked through again.
+    if (m_running && m_clock.elapsed() >= kTakeUpMilliseconds)
+        return;
     if (fileTakenUp(m_file, m_running ? m_pid : 0)) {
         finish(true);
         return;
