@@ -123,8 +123,8 @@ for edited in no yes; do
     else
         [ ! -e "$chroot$site" ] || fail "the unchanged conffile of 1.0.0 stayed"
     fi
-    in_chroot dpkg --purge tremsil-kontrollliste >/dev/null
     echo "   edited: $edited, site's file after the upgrade: $([ -e "$chroot$site" ] && echo kept || echo gone)"
+    in_chroot dpkg --purge tremsil-kontrollliste >/dev/null
     rm -f "$chroot$site"
 done
 
