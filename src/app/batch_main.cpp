@@ -1,6 +1,7 @@
 // kontrollliste-batch: the report run without a window, for scripts and
 // scheduled jobs.
 
+#include "app/DriverWarnings.h"
 #include "app/PrintableText.h"
 #include "app/ReportService.h"
 #include "app/SignalCleanup.h"
@@ -123,6 +124,8 @@ int run(const QStringList& arguments)
 
     const StartupSettings settings = startupSettings(options, messages);
     const std::unique_ptr<Database> database = Database::open(settings.connectionText);
+    database->setStatementTimeout(
+        options.statementTimeout.value_or(settings.statementTimeoutSeconds));
     const ListQueryInput input = listQueryInput(options, settings, *database);
 
     ReportSelection selection = options.reports;
@@ -157,6 +160,7 @@ int main(int argc, char** argv)
     kl::installSignalCleanup();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kontrollliste-batch"));
+    kl::silenceDriverWarnings();
     try {
         return run(QCoreApplication::arguments());
     } catch (const BatchExit& exit) {

@@ -1,3 +1,4 @@
+#include "app/DriverWarnings.h"
 #include "app/QtGermanTexts.h"
 #include "app/SignalCleanup.h"
 #include "app/SingleInstance.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     guard.reset();
     kl::installQtGermanTexts();
+    kl::silenceDriverWarnings();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
 

@@ -10,12 +10,9 @@ RowSet executeBatched(Database& database, const SqlStatement& statement)
     try {
         return database.execute(statement);
     } catch (const DatabaseError& error) {
-        throw DatabaseError(
-            error.number(),
-            error.description() +
-                QStringLiteral(" (gebündelte Abfrage; die einzelnen Abfragen wählt "
-                               "„Abfragen=einzeln“ in der Konfigurationsdatei oder "
-                               "--statements exact beim Befehl kontrollliste-batch)"));
+        throw error.withHint(QStringLiteral(" (gebündelte Abfrage; die einzelnen Abfragen wählt "
+                                            "„Abfragen=einzeln“ in der Konfigurationsdatei oder "
+                                            "--statements exact beim Befehl kontrollliste-batch)"));
     }
 }
 

@@ -169,12 +169,10 @@ private:
         try {
             read();
         } catch (const DatabaseError& error) {
-            throw DatabaseError(
-                error.number(),
-                error.description() +
-                    QStringLiteral(" (Die Kontrollliste liest mit zusammengefassten Abfragen; "
-                                   "mit „Abfragen=einzeln“ in der Konfigurationsdatei oder "
-                                   "„--statements exact“ liest sie mit den einzelnen.)"));
+            throw error.withHint(
+                QStringLiteral(" (Die Kontrollliste liest mit zusammengefassten Abfragen; "
+                               "mit „Abfragen=einzeln“ in der Konfigurationsdatei oder "
+                               "„--statements exact“ liest sie mit den einzelnen.)"));
         }
     }
 

@@ -97,7 +97,12 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             const TextCutHook hook(context.sheet, context.warning);
             step.writer(context, selection.listNumbers);
         } catch (const DatabaseError& error) {
-            throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
+            // The batched statements name themselves in their message.
+            const bool exactTimeLimit = error.cause() == DatabaseError::Cause::TimeLimit &&
+                                        selection.statements == StatementSource::Exact;
+            throw brokenOff(
+                report, QStringLiteral("Datenbankfehler: ") + error.description() +
+                            (exactTimeLimit ? QStringLiteral(" (einzelne Abfrage)") : QString()));
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
         } catch (const std::exception& error) {

@@ -44,6 +44,10 @@ constexpr OptionSpec kOptions[] = {
      "exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst Abfragen= der "
      "Konfigurationsdatei).",
      "exact|batched"},
+    {"statement-timeout",
+     "Zeitlimit jeder Abfrage in Sekunden, 0: keines (sonst Abfragezeitlimit= der "
+     "Konfigurationsdatei).",
+     "SECONDS"},
     {"help", nullptr, nullptr},
     {"version", "Name und Version ausgeben.", nullptr},
     {"pdf", "Zu schreibende PDF-Datei (mit LibreOffice).", "FILE"},
@@ -127,6 +131,19 @@ void readStatementChoice(const ParsedOptions& parsed, BatchOptions& options)
                       parsed.value("statements"));
 }
 
+void readStatementTimeout(const ParsedOptions& parsed, BatchOptions& options)
+{
+    if (!parsed.isSet("statement-timeout"))
+        return;
+    bool ok = false;
+    const int seconds = parsed.value("statement-timeout").trimmed().toInt(&ok);
+    if (!ok || seconds < 0)
+        parsed.refuse(QStringLiteral("--statement-timeout erwartet eine Zahl von Sekunden "
+                                     "(0: kein Zeitlimit): ") +
+                      parsed.value("statement-timeout"));
+    options.statementTimeout = seconds;
+}
+
 // The .xlsx and the PDF file, which must be two files.
 void readTargets(const ParsedOptions& parsed, BatchOptions& options)
 {
@@ -196,6 +213,7 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
     readListChoice(parsed, options);
     options.templatePath = parsed.value("template");
     readStatementChoice(parsed, options);
+    readStatementTimeout(parsed, options);
     readTargets(parsed, options);
     readReports(parsed, options);
     if (!options.printLists) {

@@ -2,6 +2,7 @@
 
 #include "outside/database/ConnectionText.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/OdbcStatement.h"
 #include "outside/database/ParallelReaders.h"
 #include "outside/database/SqliteCollation.h"
 #include "outside/database/SqliteDates.h"
@@ -78,6 +79,26 @@ QVariant bindable(const QVariant& value, SqlDialect dialect)
     return value;
 }
 
+// SQLite's side of the time limit: the progress handler breaks off a
+// statement once its deadline passed.
+struct SqliteDeadline {
+    std::chrono::steady_clock::time_point until;
+    bool armed = false;
+    bool passed = false;
+};
+
+int sqliteProgress(void* context)
+{
+    auto* deadline = static_cast<SqliteDeadline*>(context);
+    if (!deadline->armed || std::chrono::steady_clock::now() < deadline->until)
+        return 0;
+    deadline->passed = true;
+    return 1;
+}
+
+// Statements between two looks at the clock: about a millisecond's work.
+constexpr int kProgressSteps = 10000;
+
 } // namespace
 
 // Connections that read ahead beside the run's own: the report statements of
@@ -95,6 +116,9 @@ struct Database::Impl {
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
     bool isOpen = false;
     bool inReadTransaction = false;
+    int statementTimeoutSeconds = kDefaultStatementTimeoutSeconds;
+    SqliteDeadline deadline;
+    void* odbcConnection = nullptr; // the ODBC connection handle, for executeOdbc()
     long long executedStatements = 0;
     std::chrono::steady_clock::duration statementTime{};
 
@@ -127,8 +151,18 @@ struct Database::Impl {
     }
     DatabaseError queryError(const QString& what, const QSqlError& error) const
     {
+        if (deadline.passed)
+            return DatabaseError(
+                errorNumber(error),
+                QStringLiteral("Die Abfrage hat das Zeitlimit von %1 s überschritten "
+                               "(Abfragezeitlimit= in der Konfigurationsdatei) und wurde "
+                               "abgebrochen.")
+                    .arg(statementTimeoutSeconds),
+                DatabaseError::Cause::TimeLimit);
         return DatabaseError(errorNumber(error), connection.scrub(what + errorText(error)));
     }
+    RowSet executeSqlite(const QString& text, const QVariantList& values);
+    RowSet executeOdbc(const QString& text, const QVariantList& values) const;
 
     void openSqlite();
     void openOdbc(int loginTimeoutSeconds);
@@ -185,6 +219,7 @@ void Database::Impl::openSqlite()
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
     if (!registerSqliteCollation(handle))
         throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
+    sqlite3_progress_handler(handle, kProgressSteps, &sqliteProgress, &deadline);
     // SQLite reads the file lazily; a file that is no database shows here.
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
@@ -220,6 +255,41 @@ void Database::Impl::openOdbc(int loginTimeoutSeconds)
             QStringLiteral("Die Verbindung zum Datenbankserver kam nicht zustande (Zeitlimit %1 s)")
                 .arg(loginTimeoutSeconds),
             db.lastError());
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && handle.metaType().sizeOf() == sizeof(void*))
+        odbcConnection = *static_cast<void* const*>(handle.constData());
+    if (!odbcConnection)
+        throw openError(QStringLiteral("Der ODBC-Treiber von Qt gibt seine Verbindung nicht her."));
+}
+
+RowSet Database::Impl::executeSqlite(const QString& text, const QVariantList& values)
+{
+    struct Armed {
+        SqliteDeadline& deadline;
+        ~Armed() { deadline.armed = false; }
+    } armed{deadline};
+    deadline.passed = false;
+    deadline.armed = statementTimeoutSeconds > 0;
+    deadline.until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(statementTimeoutSeconds);
+    QSqlQuery& query = prepared(text);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(static_cast<int>(i), bindable(values.at(i), dialect));
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        throw queryError(error);
+    }
+    return fetch(query);
+}
+
+RowSet Database::Impl::executeOdbc(const QString& text, const QVariantList& values) const
+{
+    try {
+        return kl::executeOdbc(odbcConnection, text, values, statementTimeoutSeconds);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(error.number(), connection.scrub(error.description()), error.cause());
+    }
 }
 
 QSqlQuery& Database::Impl::prepared(const QString& text)
@@ -373,15 +443,19 @@ RowSet Database::execute(const SqlStatement& statement)
     } else {
         ++m_impl->executedStatements;
     }
-    QSqlQuery& query = m_impl->prepared(text);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(static_cast<int>(i), bindable(values.at(i), m_impl->dialect));
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        throw m_impl->queryError(error);
-    }
-    return m_impl->fetch(query);
+    if (m_impl->dialect == SqlDialect::SqlServer)
+        return m_impl->executeOdbc(text, values);
+    return m_impl->executeSqlite(text, values);
+}
+
+void Database::setStatementTimeout(int seconds)
+{
+    m_impl->statementTimeoutSeconds = std::max(seconds, 0);
+}
+
+int Database::statementTimeout() const
+{
+    return m_impl->statementTimeoutSeconds;
 }
 
 void Database::readAhead(const SqlStatement& statement)
@@ -466,6 +540,7 @@ void Database::close()
     }
     m_impl->isOpen = false;
     m_impl->sqlite = nullptr;
+    m_impl->odbcConnection = nullptr;
     // Every query must be gone before the connection is removed.
     m_impl->statements.clear();
     {

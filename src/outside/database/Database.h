@@ -15,6 +15,9 @@ namespace kl {
 class Database {
 public:
     static constexpr int kDefaultLoginTimeoutSeconds = 15;
+    // Ten minutes: a budget year's statements take seconds; a statement
+    // still running then waits on a stalled server or a lock.
+    static constexpr int kDefaultStatementTimeoutSeconds = 600;
 
     // "Provider=SQLite;Data Source=FILE" opens FILE read-only (it must exist);
     // OLE DB texts for SQL Server are mapped to ODBC with the FreeTDS driver;
@@ -28,6 +31,12 @@ public:
     Database& operator=(const Database&) = delete;
 
     SqlDialect dialect() const;
+
+    // The time limit of every statement that execute() runs, in seconds; 0
+    // means none. A statement that runs longer fails with a DatabaseError
+    // of cause TimeLimit. On SQL Server it bounds each wait for the server.
+    void setStatementTimeout(int seconds);
+    int statementTimeout() const;
 
     // Runs the statement in this connection's dialect with its bound values.
     // The statement text is prepared once per connection and reused.
