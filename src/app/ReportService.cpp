@@ -10,11 +10,13 @@
 #include "outside/workbook/WorkbookError.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
+#include "reports/RescuedReport.h"
 #include "reports/SpreadsheetApplication.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <utility>
 #include <vector>
@@ -147,19 +149,34 @@ void ReportService::writeReports(Workbook* workbook, const ReportSelection& sele
                m_callbacks.warning);
 }
 
-void ReportService::showWorkbook(SpreadsheetApplication& viewer,
-                                 const std::function<QString()>& askSavePath) const
+void ReportService::showWorkbook(
+    SpreadsheetApplication& viewer, const ReportLabel& label,
+    const std::function<QString(const ReportLabel&)>& askSavePath) const
 {
     Workbook* workbook = viewer.activeWorkbook();
-    if (!workbook || viewer.show())
+    if (!workbook || viewer.show(label))
         return;
     m_messages.showMessage(QStringLiteral("Excel konnte nicht gestartet werden."));
-    const QString path = askSavePath();
+    const QString path = askSavePath(label);
     if (path.isEmpty())
         return;
     for (const QString& input : protectedInputs(QString()))
         workbook->protectFile(input);
     workbook->save(path);
+}
+
+void ReportService::saveRescued(const RescuedReport& report, const QString& path) const
+{
+    const QString failure =
+        QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert werden.").arg(path);
+    ReplacementFile replacement(checkedOutputFile(path, protectedInputs(QString())), failure);
+    QFile file(replacement.temporaryPath());
+    const QByteArray contents = report.contents();
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
+        !file.flush())
+        throw WorkbookError(failure);
+    file.close();
+    replacement.commit();
 }
 
 QStringList ReportService::protectedInputs(const QString& templatePath) const

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -157,8 +158,10 @@ int run(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
-    kl::installSignalCleanup();
+    const std::optional<QString> noCleanup = kl::installSignalCleanup();
     QCoreApplication app(argc, argv);
+    if (noCleanup)
+        printError(*noCleanup);
     QCoreApplication::setApplicationName(QStringLiteral("kontrollliste-batch"));
     kl::silenceDriverWarnings();
     try {
@@ -175,6 +178,9 @@ int main(int argc, char** argv)
         return kExitFailure;
     } catch (const WorkbookError& error) {
         printError(error.message());
+        return kExitFailure;
+    } catch (const std::bad_alloc&) {
+        printError(QStringLiteral("Abgebrochen: nicht genug Arbeitsspeicher."));
         return kExitFailure;
     } catch (const std::exception& error) {
         printError(QString::fromUtf8(error.what()));

@@ -25,10 +25,9 @@ TEST(F_StartOdbc, TheWindowListsTheListsOverOdbc)
     WindowFixture f;
     const TdsServer server(f.database.path());
     ASSERT_TRUE(f.load(commandLine(f, server))) << f.messages.texts.join('\n').toStdString();
-    kl::F_Start& w = *f.window;
-    const kl::test::WindowDriver ui(w);
-    EXPECT_EQ(ui.cmbListenart->currentText(), "Holzliste");
-    ui.FillListView();
+    const kl::test::WindowDriver w = f.ui();
+    EXPECT_EQ(w.cmbListenart->currentText(), "Holzliste");
+    w.FillListView();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
     EXPECT_GT(server.requests(), 0);
     EXPECT_TRUE(f.messages.texts.isEmpty()) << f.messages.texts.join('\n').toStdString();
@@ -43,23 +42,22 @@ TEST(F_StartOdbc, AStalledReportEndsAtTheTimeLimitAndTheWindowGoesOn)
     const TdsServer server(f.database.path(),
                            {0, QStringLiteral("stall"), QStringLiteral("logs_rech")});
     ASSERT_TRUE(f.load(commandLine(f, server)));
-    kl::F_Start& w = *f.window;
-    const kl::test::WindowDriver ui(w);
-    ui.FillListView();
-    ASSERT_EQ(ui.ListView1->topLevelItemCount(), 3);
-    ui.chkKontrollliste->setChecked(true);
-    ui.ListView1->topLevelItem(0)->setSelected(true);
-    w.setSavePathAsker([] { return QString(); });
-    ui.B_OK->click();
+    const kl::test::WindowDriver w = f.ui();
+    w.FillListView();
+    ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
+    w.chkKontrollliste->setChecked(true);
+    w.ListView1->topLevelItem(0)->setSelected(true);
+    f.window->setSavePathAsker([] { return QString(); });
+    w.B_OK->click();
 
     ASSERT_EQ(f.messages.texts.size(), 1);
     const QString message = f.messages.texts.first();
     EXPECT_TRUE(message.contains(QStringLiteral("Zeitlimit von 1 s"))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("Ge#heim9"))) << message.toStdString();
-    EXPECT_TRUE(ui.LbStatus->text().startsWith(QStringLiteral("Abgebrochen")))
-        << ui.LbStatus->text().toStdString();
+    EXPECT_TRUE(w.LbStatus->text().startsWith(QStringLiteral("Abgebrochen")))
+        << w.LbStatus->text().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    ui.FillListView();
+    w.FillListView();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
 }
 

@@ -131,6 +131,7 @@ void readStatementChoice(const ParsedOptions& parsed, BatchOptions& options)
                       parsed.value("statements"));
 }
 
+// The time limit of every statement; none given: the configuration's.
 void readStatementTimeout(const ParsedOptions& parsed, BatchOptions& options)
 {
     if (!parsed.isSet("statement-timeout"))

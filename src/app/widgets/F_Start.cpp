@@ -83,6 +83,13 @@ void F_Start::setTemplateChooser(std::function<std::optional<QString>(const QStr
 
 void F_Start::setSavePathAsker(std::function<QString()> asker)
 {
+    m_savePathAsker = [asker = std::move(asker)](const QString&, const QString&) {
+        return asker();
+    };
+}
+
+void F_Start::setSavePathAsker(std::function<QString(const QString&, const QString&)> asker)
+{
     m_savePathAsker = std::move(asker);
 }
 
