@@ -1,12 +1,14 @@
 // The report benchmark: all three sheets for every "Holzliste" list of a
-// database, once with each statement source, each run in a process of its
-// own so that each peak memory is its own. The usage proofs are measured
-// alone as well.
+// database, with each statement source, each run in a process of its own so
+// that each peak memory and CPU time is its own; the batched source also
+// pinned to two cores.
 //
 //   bench_report DATABASE OUTDIR [ROUNDS]
-//                                     runs the four measurements ROUNDS times
-//                                     (3 unless given), prints their medians
-//                                     and whether the targets are met
+//                                     the exact source once, the batched
+//                                     source ROUNDS times (3 unless given) on
+//                                     all cores and on two; prints the
+//                                     batched medians and whether the
+//                                     targets are met
 //   bench_report --one SOURCE SHEETS DATABASE OUT.xlsx
 //                                     one measurement (SOURCE exact|batched,
 //                                     SHEETS all|usage), one line of figures
@@ -61,7 +63,8 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
         source == QStringLiteral("exact") ? StatementSource::Exact : StatementSource::Batched;
     auto workbook = Workbook::fromTemplate(shippedTemplatePath());
     const long long before = database->executedStatements();
-    const double databaseBefore = database->statementMilliseconds();
+    const double workBefore = database->statementWorkMilliseconds();
+    const double waitBefore = database->readAheadWaitMilliseconds();
     const qint64 started = timer.elapsed();
     runReports(*database, *workbook, selection, QDate::currentDate(), [](const QString&) {});
     const qint64 filled = timer.elapsed();
@@ -69,25 +72,36 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
     const qint64 total = timer.elapsed();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f save=%.3f wall=%.3f "
-                "peak=%.1f\n",
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f wait=%.3f save=%.3f "
+                "wall=%.3f cpu=%.3f peak=%.1f\n",
                 static_cast<long long>(selection.listNumbers.size()),
                 database->executedStatements() - before, (filled - started) / 1000.0,
-                (database->statementMilliseconds() - databaseBefore) / 1000.0,
-                (total - filled) / 1000.0, total / 1000.0, usage.ru_maxrss / 1024.0);
+                (database->statementWorkMilliseconds() - workBefore) / 1000.0,
+                (database->readAheadWaitMilliseconds() - waitBefore) / 1000.0,
+                (total - filled) / 1000.0, total / 1000.0,
+                seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss / 1024.0);
     return 0;
 }
 
 using Figures = std::map<QString, double>;
 
+// cores: 0 for all of the machine's, else the first that many (taskset).
 Figures runChild(const QString& source, const QString& sheets, const QString& databasePath,
-                 const QString& outDir)
+                 const QString& outDir, int cores = 0)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--one"), source, sheets, databasePath,
-                 QDir(outDir).filePath(sheets + u'-' + source + QStringLiteral(".xlsx"))});
+    QStringList arguments{QStringLiteral("--one"), source, sheets, databasePath,
+                          QDir(outDir).filePath(sheets + u'-' + source + QStringLiteral(".xlsx"))};
+    QString program = QCoreApplication::applicationFilePath();
+    if (cores > 0) {
+        arguments.prepend(program);
+        arguments.prepend(QStringLiteral("0-%1").arg(cores - 1));
+        arguments.prepend(QStringLiteral("-c"));
+        program = QStringLiteral("taskset");
+    }
+    child.start(program, arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         throw std::runtime_error("measurement failed: " + source.toStdString());
@@ -119,50 +133,50 @@ void printRow(const char* label, const Figures& f)
 {
     // The fill is the statements (their rows fetched) and the rest: the
     // sources sorting the rows to their lots, and the cells.
-    std::printf("  %-8s wall %8.3f s (fill %8.3f s: database %8.3f s, rest %6.3f s; save "
-                "%6.3f s)  peak %7.1f MB  statements %7.0f\n",
-                label, f.at("wall"), f.at("fill"), f.at("database"),
-                f.at("fill") - f.at("database"), f.at("save"), f.at("peak"), f.at("statements"));
+    // The database's work is summed over every connection; of it the run
+    // waited only for what the connections beside it had not read yet.
+    std::printf("  %-16s wall %7.3f s  cpu %7.3f s  (fill %7.3f s: database work %7.3f s, "
+                "waited %6.3f s; save %6.3f s)  peak %6.1f MB  statements %5.0f\n",
+                label, f.at("wall"), f.at("cpu"), f.at("fill"), f.at("database"), f.at("wait"),
+                f.at("save"),
+                f.at("peak"), f.at("statements"));
 }
 
 void printTarget(const char* what, double value, const char* unit, bool met)
 {
-    std::printf("  target %-44s %10.2f %-6s %s\n", what, value, unit, met ? "met" : "NOT MET");
+    std::printf("  target %-48s %9.2f %-5s %s\n", what, value, unit, met ? "met" : "NOT MET");
 }
 
 int measureAll(const QString& databasePath, const QString& outDir, int rounds)
 {
     QDir().mkpath(outDir);
-    for (const QString& sheets : {QStringLiteral("all"), QStringLiteral("usage")}) {
-        std::vector<Figures> exactRounds;
-        std::vector<Figures> batchedRounds;
-        for (int round = 0; round < rounds; ++round) {
-            exactRounds.push_back(runChild(QStringLiteral("exact"), sheets, databasePath, outDir));
-            batchedRounds.push_back(
-                runChild(QStringLiteral("batched"), sheets, databasePath, outDir));
-        }
-        const Figures exact = medianOf(exactRounds);
-        const Figures batched = medianOf(batchedRounds);
-        const bool whole = sheets == QStringLiteral("all");
-        std::printf("%s, %.0f lists of \"%s\", median of %d rounds:\n",
-                    whole ? "All three sheets" : "Usage proofs alone (WO and NA)",
-                    batched.at("lists"), kListType.toUtf8().constData(), rounds);
-        printRow("exact", exact);
-        printRow("batched", batched);
-        const double ratio = exact.at("wall") / batched.at("wall");
-        const double per500 = batched.at("statements") * 500.0 / batched.at("lists");
-        std::printf("  batched is %.1f times faster (wall), %.1f times faster (fill); "
-                    "%.1f statements per 500 lists\n",
-                    ratio, exact.at("fill") / batched.at("fill"), per500);
-        if (!whole)
-            continue;
-        printTarget("batched at least 20 times faster than exact", ratio, "times", ratio >= 20);
-        printTarget("batched report at most 3 s wall", batched.at("wall"), "s",
-                    batched.at("wall") <= 3);
-        printTarget("batched report at most 300 MB peak", batched.at("peak"), "MB",
-                    batched.at("peak") <= 300);
-        printTarget("at most 60 statements per 500 lists", per500, "", per500 <= 60);
+    const QString all = QStringLiteral("all");
+    const Figures exact = runChild(QStringLiteral("exact"), all, databasePath, outDir);
+    std::vector<Figures> allCores;
+    std::vector<Figures> twoCores;
+    for (int round = 0; round < rounds; ++round) {
+        allCores.push_back(runChild(QStringLiteral("batched"), all, databasePath, outDir));
+        twoCores.push_back(runChild(QStringLiteral("batched"), all, databasePath, outDir, 2));
     }
+    const Figures batched = medianOf(allCores);
+    const Figures pinned = medianOf(twoCores);
+    std::printf("All three sheets, %.0f lists of \"%s\"; exact once, batched median of %d "
+                "rounds:\n",
+                batched.at("lists"), kListType.toUtf8().constData(), rounds);
+    printRow("exact", exact);
+    printRow("batched", batched);
+    printRow("batched, 2 cores", pinned);
+    const double ratio = exact.at("wall") / batched.at("wall");
+    const double per500 = batched.at("statements") * 500.0 / batched.at("lists");
+    printTarget("batched at least 20 times faster than exact", ratio, "times", ratio >= 20);
+    printTarget("batched at most 3 s wall", batched.at("wall"), "s", batched.at("wall") <= 3);
+    printTarget("batched at most 8 s CPU (user + system)", batched.at("cpu"), "s",
+                batched.at("cpu") <= 8);
+    printTarget("batched on 2 cores at most 6 s wall", pinned.at("wall"), "s",
+                pinned.at("wall") <= 6);
+    const double peak = std::max(batched.at("peak"), pinned.at("peak"));
+    printTarget("batched at most 300 MB peak", peak, "MB", peak <= 300);
+    printTarget("at most 60 SELECT statements per 500 lists", per500, "", per500 <= 60);
     return 0;
 }
 

@@ -12,6 +12,30 @@
 
 namespace kl::demo {
 
+namespace {
+
+// The lookups that a database of another make still has: a list's logs by
+// lot, a log's billing rows, a customer's invoice positions and a list's
+// areas. Everything else, the planner's statistics included, is missing.
+constexpr const char* kMinimalIndexesSql = R"sql(
+DROP INDEX logs_by_list;
+DROP INDEX logs_by_type;
+DROP INDEX logs_by_dsart;
+DROP INDEX logs_by_waldort;
+DROP INDEX logs_by_relation;
+DROP INDEX logs_rech_by_log;
+DROP INDEX naturalvollzug_by_list;
+DROP INDEX naturalvollzug_by_location;
+DROP INDEX nn_positionen_by_customer;
+DROP INDEX headerrech_by_name;
+CREATE INDEX ix_logs_liste ON logs (liste, los, dsart);
+CREATE INDEX ix_logs_rech_id_log ON logs_rech (id_log);
+CREATE INDEX ix_nn_positionen_kunde ON NN_POSITIONEN (KUNDE_ID);
+CREATE INDEX ix_naturalvollzug_liste ON naturalvollzug (liste);
+)sql";
+
+} // namespace
+
 int budgetYearOf(const QDate& day)
 {
     return day.addMonths(3).year();
@@ -25,13 +49,17 @@ void writeDemoDatabase(const std::string& path, const DemoOptions& options)
         SqliteFile file(temporary, SqliteFile::Mode::Create);
         file.exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;");
         file.exec(kDemoSchemaSql);
+        const bool minimal = options.indexes == DemoOptions::Indexes::Minimal;
+        if (minimal)
+            file.exec(kMinimalIndexesSql);
         file.exec("BEGIN");
         Random random(options.seed);
         const DemoReferences refs = writeReferenceTables(file, options, random);
         DemoLists(file, options, random, refs).write();
         file.exec("COMMIT");
         // Statistics for the query planner, since the program only reads.
-        file.exec("ANALYZE");
+        if (!minimal)
+            file.exec("ANALYZE");
     }
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());

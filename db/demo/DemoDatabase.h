@@ -18,6 +18,13 @@ struct DemoOptions {
     int lists = 0;
     int lotsPerList = 0;
     int logsPerLot = 0;
+    // With sizes: every list of the first list type ("Holzliste"), as an
+    // office's own export of one kind of list would be.
+    bool oneListType = false;
+    // The schema's indexes, or only the few that any database of this kind
+    // has (see kMinimalIndexesSql), and then no planner statistics either.
+    enum class Indexes { Full, Minimal };
+    Indexes indexes = Indexes::Full;
 
     bool sized() const { return lists > 0; }
 };

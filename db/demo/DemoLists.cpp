@@ -86,7 +86,8 @@ void DemoLists::write()
     // The enabled list types in turns, the disabled one in the oldest years.
     std::vector<std::pair<const ListType*, int>> plan; // type, budget year offset 0..3
     if (m_options.sized()) {
-        const std::vector<int> turns{0, 0, 1, 2, 0, 3};
+        const std::vector<int> turns =
+            m_options.oneListType ? std::vector<int>{0} : std::vector<int>{0, 0, 1, 2, 0, 3};
         for (int i = 0; i < m_options.lists; ++i)
             plan.emplace_back(&m_refs.types[static_cast<std::size_t>(
                                   turns[static_cast<std::size_t>(i / 4) % turns.size()])],

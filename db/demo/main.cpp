@@ -11,7 +11,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: kl-demo-db OUT.sqlite [--today YYYY-MM-DD] "
-                         "[--seed N] [--lists N --lots N --logs N]\n"
+                         "[--seed N] [--lists N --lots N --logs N [--one-list-type]]\n"
+                         "       [--indexes full|minimal]\n"
                          "       kl-demo-db --summary FILE.sqlite\n");
     return 2;
 }
@@ -36,15 +37,26 @@ int main(int argc, char** argv)
             return usage();
         kl::demo::DemoOptions options;
         for (int i = 2; i < argc; i += 2) {
+            const std::string option = argv[i];
+            if (option == "--one-list-type") {
+                options.oneListType = true;
+                --i;
+                continue;
+            }
             if (i + 1 >= argc)
                 return usage();
-            const std::string option = argv[i];
             const char* value = argv[i + 1];
             if (option == "--today") {
                 options.today =
                     QDate::fromString(QString::fromUtf8(value), QStringLiteral("yyyy-MM-dd"));
                 if (!options.today.isValid())
                     return usage();
+            } else if (option == "--indexes") {
+                const std::string kind = value;
+                if (kind != "full" && kind != "minimal")
+                    return usage();
+                options.indexes = kind == "full" ? kl::demo::DemoOptions::Indexes::Full
+                                                 : kl::demo::DemoOptions::Indexes::Minimal;
             } else if (option == "--seed") {
                 bool ok = false;
                 options.seed = QString::fromUtf8(value).toULongLong(&ok);
@@ -58,7 +70,8 @@ int main(int argc, char** argv)
             }
         }
         const bool anySize = options.lists || options.lotsPerList || options.logsPerLot;
-        if (anySize && !(options.lists && options.lotsPerList && options.logsPerLot))
+        if ((anySize || options.oneListType) &&
+            !(options.lists && options.lotsPerList && options.logsPerLot))
             return usage();
         kl::demo::writeDemoDatabase(argv[1], options);
         return 0;

@@ -46,7 +46,7 @@ SqlStatement& listsIn(SqlStatement& statement, const QStringList& lists)
 
 SqlText lotTerms()
 {
-    return collated("logs.liste") + ", " + collated(lotKeyText()) + ", dsart";
+    return collated("logs.liste") + ", " + collated(lotKeyText()) + ", " + collated("dsart");
 }
 
 SqlStatement& groupByLot(SqlStatement& statement, const SqlText& more = SqlText())
@@ -174,10 +174,10 @@ SqlStatement batchedLocationStatement(const QString& listType, const QStringList
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
-    groupByLot(statement, ", " + collated("los") + ", " + locationLevels(QString()));
-    statement.line(sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
-                   sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " +
-                              locationLevels(QStringLiteral("waldort."))));
+    groupByLot(statement, ", " + collated("los") + ", " + locationLevels());
+    statement.line(
+        sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
+        sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " + locationLevels()));
     return statement;
 }
 
@@ -238,9 +238,36 @@ SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& 
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "));
     listsIn(statement, lists);
-    groupByLot(statement, ", " + ownerGroups(QString(), QString()));
-    orderByLot(statement,
-               ", " + ownerGroups(QStringLiteral("logs."), QStringLiteral("logs_rech.")));
+    groupByLot(statement, ", " + ownerGroups());
+    orderByLot(statement, ", " + ownerGroups());
+    return statement;
+}
+
+SqlStatement batchedLogCountStatement(const QStringList& lists)
+{
+    SqlStatement statement;
+    // Counted per stored spelling in the order of the index, then the
+    // spellings that are one list added.
+    statement.line("select " + shownText("liste") + " as liste, sum(logs) as logs from (")
+        .line(QStringLiteral("select logs.liste as liste, count(*) as logs"))
+        .line(QStringLiteral("from logs "));
+    listsIn(statement, lists);
+    statement.line(QStringLiteral("group by logs.liste"))
+        .line(") as spellings group by " + collated("liste"));
+    return statement;
+}
+
+SqlStatement batchedLotCountStatement(const QString& listType, const QStringList& lists)
+{
+    SqlStatement statement;
+    statement.line(QStringLiteral("select liste, count(*) as lots from ("))
+        .line("select " + shownText("logs.liste") + " as liste")
+        .line(QStringLiteral("from logs "))
+        .line(kListTypeJoin)
+        .bind(listType);
+    listsIn(statement, lists);
+    groupByLot(statement);
+    statement.line(") as lots group by " + collated("liste"));
     return statement;
 }
 

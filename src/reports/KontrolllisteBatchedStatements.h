@@ -36,6 +36,12 @@ SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& 
 SqlStatement batchedA3InvoicesStatement(const QStringList& customerIds);
 SqlStatement batchedA2InvoicesStatement(const QStringList& customerIds);
 
+// The logs of each list (liste, logs), of any list type: a bound on its lots
+// that the index on liste gives without reading the table.
+SqlStatement batchedLogCountStatement(const QStringList& lists);
+// The lots of each list (liste, lots) as the lot query counts them.
+SqlStatement batchedLotCountStatement(const QString& listType, const QStringList& lists);
+
 // SQL Server takes at most 2,100 bound values in one statement; a chunk of
 // lists or ids keeps each statement well below.
 inline constexpr int kMaxValuesPerStatement = 2000;

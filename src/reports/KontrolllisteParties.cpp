@@ -31,15 +31,51 @@ void appendInvoices(Worksheet& sheet, const QStringList& invoices, int r, int co
 
 } // namespace
 
+namespace {
+
+// ASCII digits at [from, from + count) of text, or -1.
+int digitsAt(const QString& text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The first ten characters as a date in one of the three fixed forms
+// "dd.mm.yyyy", "yyyy-mm-dd" and "dd/mm/yyyy"; invalid for anything else.
+QDate dateOfHead(const QString& frei5)
+{
+    if (frei5.size() < 10)
+        return {};
+    int day = -1;
+    int month = -1;
+    int year = -1;
+    const QChar third = frei5.at(2);
+    if ((third == u'.' || third == u'/') && frei5.at(5) == third) {
+        day = digitsAt(frei5, 0, 2);
+        month = digitsAt(frei5, 3, 2);
+        year = digitsAt(frei5, 6, 4);
+    } else if (frei5.at(4) == u'-' && frei5.at(7) == u'-') {
+        year = digitsAt(frei5, 0, 4);
+        month = digitsAt(frei5, 5, 2);
+        day = digitsAt(frei5, 8, 2);
+    }
+    // The year 0 does not exist in the calendar.
+    if (day < 0 || month < 0 || year <= 0)
+        return {};
+    return QDate(year, month, day);
+}
+
+} // namespace
+
 QString frei5Text(const QString& frei5)
 {
-    const QString head = frei5.left(10);
-    QDate date;
-    for (const char* format : {"dd.MM.yyyy", "yyyy-MM-dd", "dd/MM/yyyy"}) {
-        date = QDate::fromString(head, QString::fromLatin1(format));
-        if (date.isValid())
-            break;
-    }
+    const QDate date = dateOfHead(frei5);
     if (!date.isValid())
         return frei5;
     QString text = date.toString(QStringLiteral("dd.MM.yyyy"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outside/workbook/CellRange.h"
+#include "outside/workbook/ExcelConstants.h"
 #include "reports/KontrolllisteData.h"
 #include "reports/ReportContext.h"
 
@@ -37,6 +38,12 @@ void writeVolumes(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r)
 void writeParties(KontrolllisteBlock& block, const KontrolllisteLot& lot, int r);
 // The four total rows below the lots.
 void writeTotals(KontrolllisteBlock& block);
+
+// Throws a WorkbookError, before anything is read of the lots, when the
+// blocks of the lists would run past lastRow, naming how many of the lists,
+// from the first, would fit.
+void checkKontrolllisteFits(Database& database, const QString& listType,
+                            const QStringList& listNumbers, int lastRow = xl::kMaxRows);
 
 // The sheet from the given source, which Kontrollliste_Erstellen picks by
 // the context's choice of statements.

@@ -6,10 +6,12 @@
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "outside/workbook/Worksheet.h"
+#include "reports/KontrolllisteSteps.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
 
+#include <new>
 #include <optional>
 
 namespace kl {
@@ -75,13 +77,27 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             throw snapshotFailed(error);
         }
     }
+    // A Kontrollliste that cannot fit stops the run before anything is read
+    // of the lots, or ahead of them.
+    if (selection.kontrollliste) {
+        try {
+            checkKontrolllisteFits(database, selection.listType, selection.listNumbers);
+        } catch (const DatabaseError& error) {
+            throw brokenOff(QStringLiteral("Kontrollliste"),
+                            QStringLiteral("Datenbankfehler: ") + error.description());
+        } catch (const WorkbookError& error) {
+            throw brokenOff(QStringLiteral("Kontrollliste"), error.message());
+        }
+    }
     // The usage proofs read the longest; they read while the Kontrollliste
     // is written, where the database can.
+    std::vector<ReadAhead> locationRows;
+    std::vector<ReadAhead> useTypeRows;
     if (selection.statements == StatementSource::Batched) {
         if (selection.nutzungsnachweisWO)
-            readLocationRowsAhead(database, selection.listType, selection.listNumbers);
+            locationRows = startLocationRows(database, selection.listType, selection.listNumbers);
         if (selection.nutzungsnachweisNA)
-            readUseTypeRowsAhead(database, selection.listNumbers);
+            useTypeRows = startUseTypeRows(database, selection.listNumbers);
     }
     for (const WriterStep& step : kWriters) {
         if (!(selection.*(step.ticked)))
@@ -92,14 +108,25 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
                                   status,   selection.statements};
             if (warning)
                 context.warning = warning;
+            if (step.writer == &NutzungsnachweisWO_Erstellen)
+                context.started = std::move(locationRows);
+            else if (step.writer == &NutzungsnachweisNA_Erstellen)
+                context.started = std::move(useTypeRows);
             // The sheet outlives the run's callbacks: its hook goes with the
             // writer, whether it ends or throws.
             const TextCutHook hook(context.sheet, context.warning);
             step.writer(context, selection.listNumbers);
         } catch (const DatabaseError& error) {
-            throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
+            // The batched statements name themselves in their message.
+            const bool exactTimeLimit = error.cause() == DatabaseError::Cause::TimeLimit &&
+                                        selection.statements == StatementSource::Exact;
+            throw brokenOff(
+                report, QStringLiteral("Datenbankfehler: ") + error.description() +
+                            (exactTimeLimit ? QStringLiteral(" (einzelne Abfrage)") : QString()));
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
+        } catch (const std::bad_alloc&) {
+            throw brokenOff(report, QStringLiteral("nicht genug Arbeitsspeicher."));
         } catch (const std::exception& error) {
             throw brokenOff(report, QString::fromUtf8(error.what()));
         }

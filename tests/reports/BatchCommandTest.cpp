@@ -92,6 +92,10 @@ TEST_F(BatchCommand, BadOptionsGiveUsageAndExitCode2)
         {QStringLiteral("--print-lists"), QStringLiteral("--access-level"), QStringLiteral("x")},
         {QStringLiteral("--print-lists"), QStringLiteral("--rel-column"), QStringLiteral("a;b")},
         {QStringLiteral("--print-lists"), QStringLiteral("überzählig")},
+        {QStringLiteral("--print-lists"), QStringLiteral("--statement-timeout"),
+         QStringLiteral("-1")},
+        {QStringLiteral("--print-lists"), QStringLiteral("--statement-timeout"),
+         QStringLiteral("zehn")},
     };
     for (const QStringList& arguments : cases) {
         const Result result = runBatch(base + arguments);

@@ -141,8 +141,25 @@ std::vector<Golden> goldens()
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
          "a3_kunde, a2_kunde\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, logs_rech.a3_name, logs_rech.a2_name, "
-         "logs.frei5, logs.zustext5, logs_rech.a3_kunde, logs_rech.a2_kunde",
+         "order by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
+         "a3_kunde, a2_kunde",
+         kTypeAndListValues},
+        {"log count", batchedLogCountStatement(kLists),
+         "select liste as liste, sum(logs) as logs from (\r"
+         "select logs.liste as liste, count(*) as logs\r"
+         "from logs \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste\r"
+         ") as spellings group by liste",
+         kListValues},
+        {"lot count", batchedLotCountStatement(kType, kLists),
+         "select liste, count(*) as lots from (\r"
+         "select logs.liste as liste\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "where logs.liste in (?,?) \r"
+         "group by logs.liste, isnull(los,'<leer>'), dsart\r"
+         ") as lots group by liste",
          kTypeAndListValues},
         {"A3 invoices", batchedA3InvoicesStatement(kCustomers),
          "SELECT NP.KUNDE_ID AS KUNDE_ID, isnull(HR.R_NAME,'') AS ABSCHLAGSRECHNUNG \r"

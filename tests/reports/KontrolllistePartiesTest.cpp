@@ -1,6 +1,7 @@
 #include "ReportTestSupport.h"
 #include "reports/KontrolllisteSteps.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 namespace kl {
@@ -134,6 +135,50 @@ TEST(Frei5Text, DateAndTimeOrTheTextAsItIs)
     };
     for (const auto& c : cases)
         EXPECT_EQ(frei5Text(QString::fromUtf8(c.frei5)), QString::fromUtf8(c.text)) << c.frei5;
+}
+
+// The fixed forms take the same heads as Qt's date parser in the three
+// formats: near misses of each form, and every character of a valid head
+// replaced by each of a few others.
+TEST(Frei5Text, AcceptsTheHeadsThatQtsParserAccepts)
+{
+    const auto qtDate = [](const QString& frei5) {
+        const QString head = frei5.left(10);
+        for (const char* format : {"dd.MM.yyyy", "yyyy-MM-dd", "dd/MM/yyyy"}) {
+            const QDate date = QDate::fromString(head, QString::fromLatin1(format));
+            if (date.isValid())
+                return date;
+        }
+        return QDate();
+    };
+    QStringList heads = {
+        "29.02.2024", "29.02.2023", "31.04.2026", "00.01.2026", "01.13.2026", "01.01.0000",
+        "01.01.0001", "9999-12-31", "2026-1-01 ", "1.1.2026xx", " 1.01.2026", "01.01.-202",
+        "+1.01.2026", "01.01.2026", "2026/01/01", "01-01-2026", "01.01/2026", "2026-01-01",
+        "31/12/1999", "2026-12-3",  "",           "01.01.202",  "١٢.٠١.٢٠٢٦", "01.01.2026 ",
+    };
+    const QString alphabet = QStringLiteral(" 09.-/+a\u0661\u00bd");
+    for (const QString& valid : {QStringLiteral("22.12.2026"), QStringLiteral("2026-12-22"),
+                                 QStringLiteral("22/12/2026")}) {
+        for (qsizetype at = 0; at < valid.size(); ++at) {
+            for (const QChar c : alphabet) {
+                QString head = valid;
+                head[at] = c;
+                heads << head;
+            }
+        }
+    }
+    for (const QString& head : std::as_const(heads)) {
+        const QString frei5 = head + QStringLiteral(" 10.15.30");
+        const QDate expected = qtDate(frei5);
+        const QString text = frei5Text(frei5);
+        if (expected.isValid())
+            EXPECT_EQ(text,
+                      expected.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(" 10:15:30"))
+                << head.toStdString();
+        else
+            EXPECT_EQ(text, frei5) << head.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSources, KontrolllisteParties,

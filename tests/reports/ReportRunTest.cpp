@@ -125,5 +125,40 @@ TEST(ReportRun, DatabaseErrorMidwayBreaksTheRunOff)
     EXPECT_EQ(sheet.value(2, 1), QVariant(QStringLiteral("Anna Forst")));
 }
 
+// A selection whose Kontrollliste cannot fit in the sheet stops before any
+// sheet is written, with each source. A list of 1,000 lots takes 1,012 rows;
+// asked for 1,037 times, the last total row of its 1,036th block is
+// 1,048,345, the next would end at 1,049,357.
+TEST(ReportRun, AKontrolllisteBeyondTheLastRowStopsUpFront)
+{
+    const SqliteFixture fixture(QStringLiteral(R"sql(
+INSERT INTO listenart VALUES (1, 'Holzliste', 0);
+WITH RECURSIVE lot(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM lot WHERE n < 1000)
+INSERT INTO logs (id_log, liste, listenart, los, dsart) SELECT n, '101', 1, n, 1 FROM lot;
+)sql"));
+    QStringList lists;
+    for (int i = 0; i < 1037; ++i)
+        lists << QStringLiteral("101");
+    for (const StatementSource source : {StatementSource::Exact, StatementSource::Batched}) {
+        SCOPED_TRACE(source == StatementSource::Exact ? "exact" : "batched");
+        ReportRunOn run(fixture);
+        ReportSelection s = selection(lists, true, true, true);
+        s.statements = source;
+        try {
+            run(s);
+            FAIL() << "no error for a sheet beyond its last row";
+        } catch (const ReportError& error) {
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("Der Bericht „Kontrollliste“ wurde abgebrochen: Die "
+                                     "Kontrollliste reicht über die letzte Zeile des "
+                                     "Tabellenblatts (1048576) hinaus. Von den 1037 gewählten "
+                                     "Listen passen die ersten 1036 auf das Tabellenblatt."));
+        }
+        EXPECT_EQ(run.statuses, QStringList{QStringLiteral("101 wird erstellt...")});
+        for (const QString& sheet : test::reportSheetNames())
+            EXPECT_EQ(run.workbook->findWorksheet(sheet)->lastUsedRow(), 0) << sheet.toStdString();
+    }
+}
+
 } // namespace
 } // namespace kl

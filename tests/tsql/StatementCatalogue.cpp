@@ -85,6 +85,8 @@ std::vector<CatalogueEntry> statementCatalogue()
         {"batched owners", batchedOwnersStatement(listType, lists)},
         {"batched A3 invoices", batchedA3InvoicesStatement({"k1", "K3"})},
         {"batched A2 invoices", batchedA2InvoicesStatement({"K2 "})},
+        {"batched log count", batchedLogCountStatement(lists)},
+        {"batched lot count", batchedLotCountStatement(listType, lists)},
         {"batched usage by location", batchedNutzungsnachweisWOStatement(listType, lists)},
         {"batched usage by use type", batchedNutzungsnachweisNAStatement(lists)},
     };

@@ -139,6 +139,7 @@ bool F_Start::load(const QStringList& arguments, SingleInstance* singleInstance)
 
     try {
         m_conDatabase = Database::open(m_settings.connectionText);
+        m_conDatabase->setStatementTimeout(m_settings.statementTimeoutSeconds);
     } catch (const DatabaseError& error) {
         // The window stays open and empty; without this message the user
         // would see no cause.

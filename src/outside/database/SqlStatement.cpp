@@ -51,19 +51,28 @@ SqlStatement& SqlStatement::appendSameTextIn(const QString& column, const QStrin
         m_sqliteValues.append(value);
     }
     const QString list = QLatin1Char('(') + markers.join(QLatin1Char(',')) + QLatin1Char(')');
-    // The stored texts equal to the values come from a subquery of their
-    // own, one index range per value: each range is read from the index
-    // alone. An "or" of the ranges made SQLite fetch every row they found
-    // from the table; and tested in the statement itself, every range again
-    // for each row that a grouped statement reads.
-    const QString chunk = QStringLiteral("kl_chunk.") + name;
+    // The stored texts equal to the values are found by walking the index
+    // of table: for each value, from the least stored text of its range to
+    // the next greater one, one seek per distinct stored text. Reading the
+    // range row by row, or joining it, compared every row of the chunk in
+    // kl_text, once per statement.
+    const QString stored = QStringLiteral("kl_stored.") + name;
+    const QString least = QStringLiteral("(select min(") + stored + QStringLiteral(") from ") +
+                          table + QStringLiteral(" as kl_stored where ") + stored;
     const QString sqlite =
         rows.isEmpty()
             ? QStringLiteral("0")
-            : column + QStringLiteral(" in (select ") + chunk + QStringLiteral(" from (values ") +
-                  rows.join(QLatin1Char(',')) + QStringLiteral(") as kl_values inner join ") +
-                  table + QStringLiteral(" as kl_chunk on ") +
-                  sqliteSameText(chunk, QStringLiteral("kl_values.column1")) + QLatin1Char(')');
+            : column +
+                  QStringLiteral(" in (with recursive kl_walk(kl_value, kl_found) as (select "
+                                 "column1, ") +
+                  least +
+                  QStringLiteral(" between kl_text_floor(column1) and kl_text_ceiling(column1)) "
+                                 "from (values ") +
+                  rows.join(QLatin1Char(',')) + QStringLiteral(") union all select kl_value, ") +
+                  least + QStringLiteral(" > kl_found and ") + stored +
+                  QStringLiteral(" <= kl_text_ceiling(kl_value)) from kl_walk where kl_found is "
+                                 "not null) select kl_found from kl_walk where +kl_found = "
+                                 "kl_value collate kl_text)");
     return append(SqlText(column + in + list, sqlite));
 }
 

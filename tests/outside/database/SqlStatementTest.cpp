@@ -50,10 +50,13 @@ TEST(SqlStatement, SameTextBindsEachDialectsValues)
     EXPECT_EQ(sqlite.count(QLatin1Char('?')), 6);
     EXPECT_EQ(sqlite.toStdString(),
               "where liste between kl_text_floor(?) and kl_text_ceiling(?) and +liste = ? collate "
-              "kl_text and l.liste l.liste in (select kl_chunk.liste from (values (?),(?)) as "
-              "kl_values inner join logs as kl_chunk on kl_chunk.liste between "
-              "kl_text_floor(kl_values.column1) and kl_text_ceiling(kl_values.column1) and "
-              "+kl_chunk.liste = kl_values.column1 collate kl_text) and dsart = ?");
+              "kl_text and l.liste l.liste in (with recursive kl_walk(kl_value, kl_found) as "
+              "(select column1, (select min(kl_stored.liste) from logs as kl_stored where "
+              "kl_stored.liste between kl_text_floor(column1) and kl_text_ceiling(column1)) from "
+              "(values (?),(?)) union all select kl_value, (select min(kl_stored.liste) from logs "
+              "as kl_stored where kl_stored.liste > kl_found and kl_stored.liste <= "
+              "kl_text_ceiling(kl_value)) from kl_walk where kl_found is not null) select "
+              "kl_found from kl_walk where +kl_found = kl_value collate kl_text) and dsart = ?");
     EXPECT_EQ(statement.values(SqlDialect::Sqlite),
               (QVariantList{"101", "101", "101", "1", "2", 3}));
 }
@@ -108,6 +111,39 @@ TEST(SqlStatement, ManySameTextValuesRunOnSqlite)
     RowSet rows = database->execute(statement);
     ASSERT_FALSE(rows.eof());
     EXPECT_EQ(rows.field(QStringLiteral("n")).toInt(), 2);
+}
+
+// Each value finds every stored spelling that SQL Server holds for equal,
+// however many lie between them in the index, and no other.
+TEST(SqlStatement, SameTextValuesFindEveryStoredSpelling)
+{
+    const test::SqliteFixture fixture(QString::fromUtf8(R"sql(
+INSERT INTO logs (id_log, liste) VALUES
+  (1, 'K-1'), (2, 'k-1'), (3, 'K-1 '), (4, 'k-1   '), (5, 'K-10'), (6, 'K-1x'), (7, 'K-1'),
+  (8, 'ä-2'), (9, 'Ä-2 '), (10, 'A-2'), (11, 'a-2'), (12, 'K-1'), (13, 'K-0'),
+  (14, 'ß'), (15, 'SS'), (16, NULL), (17, '');
+)sql"));
+    const auto database = Database::open(fixture.connectionText());
+    const struct {
+        QStringList values;
+        const char* ids;
+    } cases[] = {
+        {{"k-1"}, "1 2 3 4 7"}, {{"K-1  "}, "1 2 3 4 7"},
+        {{"Ä-2"}, "8 9"},       {{"a-2", "K-10"}, "5 10 11"},
+        {{"\u212a-1"}, "12"},   {{"ß"}, "14"},
+        {{""}, "17"},           {{"K-2", "x"}, ""},
+    };
+    for (const auto& c : cases) {
+        SqlStatement statement;
+        statement.line(QStringLiteral("select group_concat(id_log, ' ') as ids from "))
+            .append(QStringLiteral("(select id_log from logs where "))
+            .appendSameTextIn(QStringLiteral("liste"), c.values, QStringLiteral("logs"))
+            .append(QStringLiteral(" order by id_log)"));
+        RowSet rows = database->execute(statement);
+        ASSERT_FALSE(rows.eof());
+        EXPECT_EQ(rows.field(QStringLiteral("ids")).toString().toStdString(), c.ids)
+            << c.values.join(u',').toStdString();
+    }
 }
 
 TEST(SqlStatement, AppendWithoutLineStartsOne)

@@ -1,0 +1,94 @@
+// Times each batched statement of one chunk of lists on one connection, with
+// the plan SQLite chose, so that a slow statement and the index it lacks are
+// seen one by one.
+//
+//   bench_statements DATABASE [LISTS [PLAN]]
+//                        the first LISTS (250 unless given) "Holzliste" lists;
+//                        PLAN=plan also prints each statement's query plan
+
+#include "outside/database/Database.h"
+#include "reports/KontrolllisteBatchedStatements.h"
+#include "reports/NutzungsnachweisBatchedStatements.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+namespace {
+
+using namespace kl;
+
+QString plan(Database& database, const SqlStatement& statement)
+{
+    SqlStatement explain;
+    explain.line("explain query plan " + statement.text(SqlDialect::Sqlite));
+    for (const QVariant& value : statement.values(SqlDialect::Sqlite))
+        explain.bind(value);
+    QStringList steps;
+    for (RowSet rows = database.execute(explain); !rows.eof(); rows.moveNext())
+        steps << QStringLiteral("    ") + rows.field(QStringLiteral("detail")).toString();
+    return steps.join(u'\n');
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_statements DATABASE [LISTS [plan]]\n");
+        return 2;
+    }
+    try {
+        auto database = Database::open(QStringLiteral("Provider=SQLite;Data Source=") + args.at(1));
+        const int count = args.size() > 2 ? args.at(2).toInt() : 250;
+        const bool withPlan = args.size() > 3 && args.at(3) == QStringLiteral("plan");
+        const QString type = QStringLiteral("Holzliste");
+        SqlStatement listQuery;
+        listQuery
+            .line("select distinct logs.liste as liste from logs inner join listenart on "
+                  "listenart.listenart = logs.listenart and listenart.text = ? order by "
+                  "logs.liste")
+            .bind(type);
+        QStringList lists;
+        for (RowSet rows = database->execute(listQuery); !rows.eof() && lists.size() < count;
+             rows.moveNext())
+            lists << rows.field(QStringLiteral("liste")).toString();
+        const struct {
+            const char* name;
+            SqlStatement statement;
+        } cases[] = {
+            {"log count", batchedLogCountStatement(lists)},
+            {"client ids", batchedClientIdsStatement(type, lists)},
+            {"Holzliste lots", batchedHolzlisteLotsStatement(type, lists)},
+            {"location", batchedLocationStatement(type, lists)},
+            {"ha", batchedHaStatement(type, lists)},
+            {"hs", batchedHsStatement(type, lists)},
+            {"gkl", batchedGklStatement(type, lists)},
+            {"buyers", batchedBuyersStatement(type, lists)},
+            {"owners", batchedOwnersStatement(type, lists)},
+            {"usage by location", batchedNutzungsnachweisWOStatement(type, lists)},
+            {"usage by use type", batchedNutzungsnachweisNAStatement(lists)},
+        };
+        double total = 0;
+        for (const auto& c : cases) {
+            QElapsedTimer timer;
+            timer.start();
+            long long rows = 0;
+            for (RowSet set = database->execute(c.statement); !set.eof(); set.moveNext())
+                ++rows;
+            const double ms = timer.nsecsElapsed() / 1e6;
+            total += ms;
+            std::printf("%-20s %9.1f ms %8lld rows\n", c.name, ms, rows);
+            if (withPlan)
+                std::printf("%s\n", plan(*database, c.statement).toUtf8().constData());
+        }
+        std::printf("%-20s %9.1f ms for %lld lists\n", "all", total,
+                    static_cast<long long>(lists.size()));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_statements: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
