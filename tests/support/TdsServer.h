@@ -23,7 +23,9 @@ public:
     };
 
     explicit TdsServer(const QString& sqliteFile) : TdsServer(sqliteFile, Options()) {}
-    TdsServer(const QString& sqliteFile, const Options& options)
+    // decimalColumns: result columns sent as DECIMAL(38, 4).
+    TdsServer(const QString& sqliteFile, const Options& options,
+              const QStringList& decimalColumns = {})
     {
         if (!m_dir.isValid())
             throw std::runtime_error("no temporary folder for the TDS server");
@@ -44,6 +46,8 @@ public:
             arguments << QStringLiteral("--fault") << options.fault;
         if (!options.faultOn.isEmpty())
             arguments << QStringLiteral("--fault-on") << options.faultOn;
+        for (const QString& column : decimalColumns)
+            arguments << QStringLiteral("--decimal") << column;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // Debian's python3, which has python3-sqlglot.
         m_process.start(QStringLiteral("/usr/bin/python3"), arguments);

@@ -4,7 +4,7 @@ file opened read-only, and counts the requests.
 
 usage: tds_server.py --database FILE --schema schema.sql [--stats FILE]
        [--delay-ms N] [--fault KIND [--fault-on TEXT]] [--idle-seconds N]
-       [--work-dir DIR]
+       [--work-dir DIR] [--decimal COLUMN ...]
 
 It reads a copy of the file with indexes on its texts in the server's
 collation (in --work-dir), listens on 127.0.0.1 on a free port, prints the
@@ -88,7 +88,8 @@ class Connection(socketserver.BaseRequestHandler):
     def setup(self):
         self.pending = b""
         self.config = self.server.config
-        self.statements = Statements(self.config.database, self.config.schema)
+        self.statements = Statements(self.config.database, self.config.schema,
+                                     self.config.decimal)
         self.transaction = 0
 
     # ------------------------------------------------------------ packets
@@ -319,6 +320,8 @@ def main():
     parser.add_argument("--delay-ms", type=float, default=0)
     parser.add_argument("--fault", choices=["close-mid-result", "error", "stall", "refuse-login"])
     parser.add_argument("--fault-on", default="")
+    parser.add_argument("--decimal", action="append", default=[],
+                        help="a result column sent as DECIMAL(38, 4); repeatable")
     parser.add_argument("--idle-seconds", type=float, default=120)
     parser.add_argument("--work-dir", help="for the indexed copy (default: a new temporary one)")
     config = parser.parse_args()

@@ -35,8 +35,12 @@ def bindable(value):
     return value
 
 
-def column_kind(values):
+def column_kind(values, decimal=False):
+    """The type of a result column from its values; decimal: numbers as
+    DECIMAL(38, 4), as from a column declared so."""
     present = [v for v in values if v is not None]
+    if decimal and all(isinstance(v, (int, float)) for v in present):
+        return (wire.DECIMALN, 17, 38, 4)
     if present and all(isinstance(v, str) and ISO_DATE.match(v) for v in present):
         return (wire.DATETIMEN, 8)
     if any(isinstance(v, (str, bytes)) for v in present) or not present:
@@ -82,7 +86,8 @@ def indexed_copy(database, schema, directory):
 
 
 class Statements:
-    def __init__(self, database, schema):
+    def __init__(self, database, schema, decimal_columns=()):
+        self.decimal_columns = {name.lower() for name in decimal_columns}
         self.schema = check_tsql.read_schema(schema)
         self.db = sqlite_text.connect(database)
         self.handles = {}
@@ -144,5 +149,6 @@ class Statements:
         except (sqlite3.Error, ValueError) as error:
             raise StatementError(245, str(error))
         names = [d[0] for d in cursor.description]
-        kinds = [column_kind([row[i] for row in rows]) for i in range(len(names))]
+        kinds = [column_kind([row[i] for row in rows], names[i].lower() in self.decimal_columns)
+                 for i in range(len(names))]
         return list(zip(names, kinds)), [[typed(k, v) for k, v in zip(kinds, row)] for row in rows]

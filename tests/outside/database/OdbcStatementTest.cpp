@@ -96,7 +96,8 @@ TEST_F(OdbcStatement, TextValuesOfAnyAlphabetFindTheirRowsAsOnSqlite)
 
 TEST_F(OdbcStatement, ColumnsComeTypedAsFromSqlite)
 {
-    const TdsServer server(m_fixture.path());
+    // The volume as a DECIMAL column, as the office's schema may declare it.
+    const TdsServer server(m_fixture.path(), {}, {QStringLiteral("kubatur")});
     const auto odbc = Database::open(server.connectionText());
     const auto sqlite = Database::open(m_fixture.connectionText());
     const SqlStatement all =
