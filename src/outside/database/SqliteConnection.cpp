@@ -71,6 +71,16 @@ void appendColumn(RowSet& rows, sqlite3_stmt* statement, int column, bool dateCo
             return;
         }
     }
+    // A text beyond ASCII is decoded as SQLite decodes it, invalid UTF-8
+    // included, so that it is the same text when bound again.
+    for (int i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            const auto* wide =
+                static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+            rows.appendText(QStringView(wide, sqlite3_column_bytes16(statement, column) / 2));
+            return;
+        }
+    }
     rows.appendUtf8(text, size);
 }
 
