@@ -137,7 +137,7 @@ std::unique_ptr<Workbook> ReportService::open(const QString& path) const
     return Workbook::fromTemplate(path);
 }
 
-void ReportService::write(Workbook* workbook, const ReportSelection& selection) const
+void ReportService::writeReports(Workbook* workbook, const ReportSelection& selection) const
 {
     if (workbook) {
         runReports(*m_database, *workbook, selection, Clock::today(), m_callbacks.status,
@@ -149,8 +149,9 @@ void ReportService::write(Workbook* workbook, const ReportSelection& selection) 
                m_callbacks.warning);
 }
 
-void ReportService::show(SpreadsheetApplication& viewer, const ReportLabel& label,
-                         const std::function<QString(const ReportLabel&)>& askSavePath) const
+void ReportService::showWorkbook(
+    SpreadsheetApplication& viewer, const ReportLabel& label,
+    const std::function<QString(const ReportLabel&)>& askSavePath) const
 {
     Workbook* workbook = viewer.activeWorkbook();
     if (!workbook || viewer.show(label))
@@ -225,7 +226,7 @@ void ReportService::runIntoFiles(const ReportSelection& selection, const Templat
     const std::unique_ptr<Workbook> workbook = open(*templatePath);
     for (const QString& input : inputs)
         workbook->protectFile(input);
-    write(workbook.get(), selection);
+    writeReports(workbook.get(), selection);
     // The PDF is made and written beside its target first and put in place
     // last, so that a failed conversion or write leaves neither file behind.
     std::unique_ptr<ReplacementFile> stagedPdf;

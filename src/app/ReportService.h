@@ -60,7 +60,7 @@ struct RunCallbacks {
 // failures are thrown (ReportError, DatabaseError, WorkbookError).
 class ReportService {
 public:
-    // The database is only needed for write() and run(): a window whose
+    // The database is only needed for writeReports() and run(): a window whose
     // connection went away still finds and opens its template.
     ReportService(const StartupSettings& settings, Database* database, MessageSink& messages,
                   RunCallbacks callbacks = {});
@@ -77,13 +77,13 @@ public:
 
     // The ticked reports of selection into workbook, or, when there is none,
     // into a scratch workbook, so that the run still reports as usual.
-    void write(Workbook* workbook, const ReportSelection& selection) const;
+    void writeReports(Workbook* workbook, const ReportSelection& selection) const;
 
     // Shows the viewer's workbook; label names it, should it be rescued.
     // When no program can show it, says so, asks for a path (empty: not
     // saved) and saves it there; the database file is never replaced.
-    void show(SpreadsheetApplication& viewer, const ReportLabel& label,
-              const std::function<QString(const ReportLabel&)>& askSavePath) const;
+    void showWorkbook(SpreadsheetApplication& viewer, const ReportLabel& label,
+                      const std::function<QString(const ReportLabel&)>& askSavePath) const;
 
     // Saves a report that its viewer did not show at path, which may not be
     // the database or the configuration file. Throws WorkbookError.

@@ -95,11 +95,19 @@ private:
     void FillListView();
     int OnlyDate(int keyAscii, QLineEdit* activeControl) const;
     void SelectText();
+    // Starts no program: makes the viewer's stand-in, finds the template
+    // and opens it as the new workbook. The viewer starts when a report is
+    // shown.
     void StartExcel();
+    // The report run on the selected lists, then the workbook shown.
     void ExcelDocument_Aktualisieren();
     void SaveFormPos();
 
     void createControls();
+    void createSelectionControls();
+    void createListView();
+    void createReportControls();
+    void fitControls();
     void setTabOrderChain();
     void centreOnScreen();
     void fitListToHeight(int room);

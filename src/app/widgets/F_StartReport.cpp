@@ -180,7 +180,7 @@ void F_Start::ExcelDocument_Aktualisieren()
         reportService([&warnings](const QString& text) { warnings << text; });
     try {
         WaitCursor hourglass;
-        service.write(workbook, selection);
+        service.writeReports(workbook, selection);
         if (!warnings.isEmpty())
             LbStatus->setText(QStringLiteral("Fertig! ") + warnings.join(QLatin1Char(' ')));
     } catch (const ReportError& error) {
@@ -193,8 +193,8 @@ void F_Start::ExcelDocument_Aktualisieren()
     if (!workbook)
         return;
     try {
-        service.show(*m_xlApp, label,
-                     [this](const ReportLabel& named) { return askSavePath(named); });
+        service.showWorkbook(*m_xlApp, label,
+                             [this](const ReportLabel& named) { return askSavePath(named); });
     } catch (const WorkbookError& error) {
         m_messages->showMessage(error.message(), Icon::Critical);
     }

@@ -42,7 +42,9 @@ public:
     int statementTimeout() const;
 
     // Runs the statement in this connection's dialect with its bound values.
-    // The statement text is prepared once per connection and reused.
+    // On SQLite the statement text is prepared once per connection and
+    // reused; on SQL Server each run is one request, texts bound as NVARCHAR
+    // (see OdbcStatement).
     RowSet execute(const SqlStatement& statement);
 
     // Starts the statement now, on a connection of its own that reads the

@@ -62,26 +62,18 @@ void appendColumn(RowSet& rows, sqlite3_stmt* statement, int column, bool dateCo
     default:
         break;
     }
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
+    // Decoded by SQLite itself, as the collation and a bound text are: a
+    // text that is not UTF-8 then reads back as the same text.
+    const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+    const QStringView view(text, sqlite3_column_bytes16(statement, column) / 2);
     if (dateColumn) {
-        const QDateTime date = parseIsoDateTime(QString::fromUtf8(text, size));
+        const QDateTime date = parseIsoDateTime(view.toString());
         if (date.isValid()) {
             rows.appendDateTime(date);
             return;
         }
     }
-    // A text beyond ASCII is decoded as SQLite decodes it, invalid UTF-8
-    // included, so that it is the same text when bound again.
-    for (int i = 0; i < size; ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) {
-            const auto* wide =
-                static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
-            rows.appendText(QStringView(wide, sqlite3_column_bytes16(statement, column) / 2));
-            return;
-        }
-    }
-    rows.appendUtf8(text, size);
+    rows.appendText(view);
 }
 
 // Steps between two looks at the clock: about a millisecond's work.
