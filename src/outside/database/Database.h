@@ -33,9 +33,11 @@ public:
 
     SqlDialect dialect() const;
 
-    // The time limit of every statement that execute() runs, in seconds; 0
-    // means none. A statement that runs longer fails with a DatabaseError
-    // of cause TimeLimit. On SQL Server it bounds each wait for the server.
+    // The time limit of every statement that execute() or a handle of
+    // start() runs, on the connections that read ahead too (set before the
+    // read transaction begins), in seconds; 0 means none. A statement that
+    // runs longer fails with a DatabaseError of cause TimeLimit. On SQL
+    // Server it bounds each wait for the server.
     void setStatementTimeout(int seconds);
     int statementTimeout() const;
 
