@@ -72,7 +72,7 @@ package: deps
 	scripts/build-package.sh $(PACKAGE_BUILD) $(JOBS)
 	$(PACKAGE_BUILD)/src/tremsil-kontrollliste/obj-*/kl-demo-db $(PACKAGE_BUILD)/demo.sqlite
 	deb=$$(ls $(PACKAGE_BUILD)/tremsil-kontrollliste_*.deb) && \
-	  tests/package/check-install.sh --deb $$deb /usr /etc $$(dpkg-deb -f $$deb Version) \
+	  KL_BUILD_PATH=$(CURDIR) tests/package/check-install.sh --deb $$deb /usr /etc $$(dpkg-deb -f $$deb Version) \
 	    $(PACKAGE_BUILD)/demo.sqlite && \
 	  echo "Paket: $$deb"
 

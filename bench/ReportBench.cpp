@@ -63,7 +63,8 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
         source == QStringLiteral("exact") ? StatementSource::Exact : StatementSource::Batched;
     auto workbook = Workbook::fromTemplate(shippedTemplatePath());
     const long long before = database->executedStatements();
-    const double databaseBefore = database->statementMilliseconds();
+    const double workBefore = database->statementWorkMilliseconds();
+    const double waitBefore = database->readAheadWaitMilliseconds();
     const qint64 started = timer.elapsed();
     runReports(*database, *workbook, selection, QDate::currentDate(), [](const QString&) {});
     const qint64 filled = timer.elapsed();
@@ -72,11 +73,12 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f save=%.3f wall=%.3f "
-                "cpu=%.3f peak=%.1f\n",
+    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f wait=%.3f save=%.3f "
+                "wall=%.3f cpu=%.3f peak=%.1f\n",
                 static_cast<long long>(selection.listNumbers.size()),
                 database->executedStatements() - before, (filled - started) / 1000.0,
-                (database->statementMilliseconds() - databaseBefore) / 1000.0,
+                (database->statementWorkMilliseconds() - workBefore) / 1000.0,
+                (database->readAheadWaitMilliseconds() - waitBefore) / 1000.0,
                 (total - filled) / 1000.0, total / 1000.0,
                 seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss / 1024.0);
     return 0;
@@ -131,9 +133,12 @@ void printRow(const char* label, const Figures& f)
 {
     // The fill is the statements (their rows fetched) and the rest: the
     // sources sorting the rows to their lots, and the cells.
-    std::printf("  %-16s wall %7.3f s  cpu %7.3f s  (fill %7.3f s: database %7.3f s; save "
-                "%6.3f s)  peak %6.1f MB  statements %5.0f\n",
-                label, f.at("wall"), f.at("cpu"), f.at("fill"), f.at("database"), f.at("save"),
+    // The database's work is summed over every connection; of it the run
+    // waited only for what the connections beside it had not read yet.
+    std::printf("  %-16s wall %7.3f s  cpu %7.3f s  (fill %7.3f s: database work %7.3f s, "
+                "waited %6.3f s; save %6.3f s)  peak %6.1f MB  statements %5.0f\n",
+                label, f.at("wall"), f.at("cpu"), f.at("fill"), f.at("database"), f.at("wait"),
+                f.at("save"),
                 f.at("peak"), f.at("statements"));
 }
 

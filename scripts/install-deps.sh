@@ -42,7 +42,7 @@ build_depends() {
         { field = 0 }
     ' "$control" | tr '\n' ' ' | tr ',' '\n' |
         sed -e 's/([^)]*)//g' -e 's/\[[^]]*\]//g' -e 's/<[^>]*>//g' \
-            -e 's/[ \t]\+/ /g' -e 's/^ //' -e 's/ $//' |
+            -e 's/:[^ |]*//g' -e 's/[ \t]\+/ /g' -e 's/^ //' -e 's/ $//' |
         sed -e 's/^debhelper-compat$/debhelper/' | grep -v '^$'
 }
 

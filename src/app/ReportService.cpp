@@ -10,11 +10,13 @@
 #include "outside/workbook/WorkbookError.h"
 #include "reports/PdfExport.h"
 #include "reports/ReportRun.h"
+#include "reports/RescuedReport.h"
 #include "reports/SpreadsheetApplication.h"
 #include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <utility>
 #include <vector>
@@ -135,7 +137,7 @@ std::unique_ptr<Workbook> ReportService::open(const QString& path) const
     return Workbook::fromTemplate(path);
 }
 
-void ReportService::write(Workbook* workbook, const ReportSelection& selection) const
+void ReportService::writeReports(Workbook* workbook, const ReportSelection& selection) const
 {
     if (workbook) {
         runReports(*m_database, *workbook, selection, Clock::today(), m_callbacks.status,
@@ -147,19 +149,33 @@ void ReportService::write(Workbook* workbook, const ReportSelection& selection) 
                m_callbacks.warning);
 }
 
-void ReportService::show(SpreadsheetApplication& viewer,
-                         const std::function<QString()>& askSavePath) const
+void ReportService::showWorkbook(SpreadsheetApplication& viewer, const ReportLabel& label,
+                                 const std::function<QString(const ReportLabel&)>& askSavePath) const
 {
     Workbook* workbook = viewer.activeWorkbook();
-    if (!workbook || viewer.show())
+    if (!workbook || viewer.show(label))
         return;
     m_messages.showMessage(QStringLiteral("Excel konnte nicht gestartet werden."));
-    const QString path = askSavePath();
+    const QString path = askSavePath(label);
     if (path.isEmpty())
         return;
     for (const QString& input : protectedInputs(QString()))
         workbook->protectFile(input);
     workbook->save(path);
+}
+
+void ReportService::saveRescued(const RescuedReport& report, const QString& path) const
+{
+    const QString failure =
+        QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert werden.").arg(path);
+    ReplacementFile replacement(checkedOutputFile(path, protectedInputs(QString())), failure);
+    QFile file(replacement.temporaryPath());
+    const QByteArray contents = report.contents();
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() ||
+        !file.flush())
+        throw WorkbookError(failure);
+    file.close();
+    replacement.commit();
 }
 
 QStringList ReportService::protectedInputs(const QString& templatePath) const
@@ -209,7 +225,7 @@ void ReportService::runIntoFiles(const ReportSelection& selection, const Templat
     const std::unique_ptr<Workbook> workbook = open(*templatePath);
     for (const QString& input : inputs)
         workbook->protectFile(input);
-    write(workbook.get(), selection);
+    writeReports(workbook.get(), selection);
     // The PDF is made and written beside its target first and put in place
     // last, so that a failed conversion or write leaves neither file behind.
     std::unique_ptr<ReplacementFile> stagedPdf;

@@ -13,6 +13,8 @@ namespace kl {
 
 class Database;
 class MessageSink;
+class RescuedReport;
+struct ReportLabel;
 class SpreadsheetApplication;
 class TemplateLister;
 class Workbook;
@@ -58,7 +60,7 @@ struct RunCallbacks {
 // failures are thrown (ReportError, DatabaseError, WorkbookError).
 class ReportService {
 public:
-    // The database is only needed for write() and run(): a window whose
+    // The database is only needed for writeReports() and run(): a window whose
     // connection went away still finds and opens its template.
     ReportService(const StartupSettings& settings, Database* database, MessageSink& messages,
                   RunCallbacks callbacks = {});
@@ -75,12 +77,17 @@ public:
 
     // The ticked reports of selection into workbook, or, when there is none,
     // into a scratch workbook, so that the run still reports as usual.
-    void write(Workbook* workbook, const ReportSelection& selection) const;
+    void writeReports(Workbook* workbook, const ReportSelection& selection) const;
 
-    // Shows the viewer's workbook. When no program can show it, says so,
-    // asks for a path (empty: not saved) and saves it there; the database
-    // file is never replaced.
-    void show(SpreadsheetApplication& viewer, const std::function<QString()>& askSavePath) const;
+    // Shows the viewer's workbook; label names it, should it be rescued.
+    // When no program can show it, says so, asks for a path (empty: not
+    // saved) and saves it there; the database file is never replaced.
+    void showWorkbook(SpreadsheetApplication& viewer, const ReportLabel& label,
+                      const std::function<QString(const ReportLabel&)>& askSavePath) const;
+
+    // Saves a report that its viewer did not show at path, which may not be
+    // the database or the configuration file. Throws WorkbookError.
+    void saveRescued(const RescuedReport& report, const QString& path) const;
 
     // The whole run into files: the template, the output checked before the
     // run, the reports, then the PDF and the .xlsx file. The template, the

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -40,11 +41,21 @@ void onSignal(int signal)
 
 } // namespace
 
-void installSignalCleanup()
+std::optional<QString> installSignalCleanup()
 {
-    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC) != 0)
-        return;
-    std::thread(cleanupThenEnd).detach();
+    if (g_pipe[0] >= 0)
+        return std::nullopt;
+    if (::pipe2(g_pipe, O_CLOEXEC) != 0)
+        return QString::fromUtf8(kNoSignalCleanup);
+    try {
+        std::thread(cleanupThenEnd).detach();
+    } catch (const std::system_error&) {
+        // A handler without its thread would only fill the pipe.
+        ::close(g_pipe[0]);
+        ::close(g_pipe[1]);
+        g_pipe[0] = g_pipe[1] = -1;
+        return QString::fromUtf8(kNoSignalCleanup);
+    }
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -57,6 +68,7 @@ void installSignalCleanup()
             continue;
         ::sigaction(signal, &action, nullptr);
     }
+    return std::nullopt;
 }
 
 } // namespace kl

@@ -229,6 +229,23 @@ StatementSource parseStatementSource(const QString& value, MessageSink& messages
     return StatementSource::Batched;
 }
 
+int parseStatementTimeout(const QString& value, MessageSink& messages)
+{
+    if (value.isEmpty())
+        return Database::kDefaultStatementTimeoutSeconds;
+    bool ok = false;
+    const int seconds = value.toInt(&ok);
+    if (ok && seconds >= 0)
+        return seconds;
+    messages.showMessage(QStringLiteral("Der Wert \"%1\" für Abfragezeitlimit in der "
+                                        "Konfigurationsdatei ist keine Zahl von Sekunden; es "
+                                        "gilt das Zeitlimit von %2 s.")
+                             .arg(value)
+                             .arg(Database::kDefaultStatementTimeoutSeconds),
+                         MessageSink::Icon::Warning);
+    return Database::kDefaultStatementTimeoutSeconds;
+}
+
 namespace {
 
 // Where other readers report a file that cannot be opened; the choice of the
@@ -252,14 +269,30 @@ StatementSource configuredStatementSource(const QString& iniPath, MessageSink& m
     return parseStatementSource(*value, aboutTheFile);
 }
 
+// Read like "Abfragen", also with a connection from the command line.
+int configuredStatementTimeout(const QString& iniPath, MessageSink& messages)
+{
+    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
+        return Database::kDefaultStatementTimeoutSeconds;
+    QuietMessages quiet;
+    const std::optional<QString> value =
+        GetIniValue(QStringLiteral("Abfragezeitlimit"), iniPath, quiet);
+    if (!value)
+        return Database::kDefaultStatementTimeoutSeconds;
+    ExplainedMessages aboutTheFile(messages, fileDetail(iniPath));
+    return parseStatementTimeout(*value, aboutTheFile);
+}
+
 } // namespace
 
 std::optional<StartupSettings> resolveStartupSettings(const QStringList& fields,
                                                       MessageSink& messages)
 {
     std::optional<StartupSettings> settings = settingsFromFields(fields, messages);
-    if (settings)
+    if (settings) {
         settings->statements = configuredStatementSource(settings->iniPath, messages);
+        settings->statementTimeoutSeconds = configuredStatementTimeout(settings->iniPath, messages);
+    }
     return settings;
 }
 

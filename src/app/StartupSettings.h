@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/MessageError.h"
+#include "outside/database/Database.h"
 #include "reports/StatementSource.h"
 
 #include <QString>
@@ -32,6 +33,7 @@ struct StartupSettings {
     QString relationColumn = QStringLiteral("Reltable1"); // strRelTable
     QString databaseName;                                 // strDatabaseName
     StatementSource statements = StatementSource::Batched;
+    int statementTimeoutSeconds = Database::kDefaultStatementTimeoutSeconds; // Abfragezeitlimit
 };
 
 // Start-up steps 2, 4 and 5 from the fields (only the first four count).
@@ -67,6 +69,12 @@ std::optional<QString> readConfigurationValue(const QString& key, const QString&
 // slip: a warning naming it goes to messages and the batched statements,
 // the default, are used.
 StatementSource parseStatementSource(const QString& value, MessageSink& messages);
+
+// The value of the configuration key "Abfragezeitlimit": the time limit of
+// every statement in whole seconds, 0 for none; empty or no key: the
+// default. Anything else is taken as a typing slip: a warning naming it goes
+// to messages and the default is used.
+int parseStatementTimeout(const QString& value, MessageSink& messages);
 
 // An access level text as a 32-bit signed decimal; empty is 0. Throws
 // StartupError naming the text for anything else.

@@ -1,3 +1,4 @@
+#include "app/DriverWarnings.h"
 #include "app/QtGermanTexts.h"
 #include "app/SignalCleanup.h"
 #include "app/SingleInstance.h"
@@ -33,11 +34,13 @@ int main(int argc, char** argv)
         early << QString::fromLocal8Bit(argv[i]);
     if (const std::optional<int> answer = kl::answerBeforeWindow(early))
         return *answer;
-    kl::installSignalCleanup();
+    if (const std::optional<QString> noCleanup = kl::installSignalCleanup())
+        std::fprintf(stderr, "%s\n", noCleanup->toLocal8Bit().constData());
     auto guard = std::make_unique<kl::DisplayConnectionGuard>();
     QApplication application(argc, argv);
     guard.reset();
     kl::installQtGermanTexts();
+    kl::silenceDriverWarnings();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst(); // the program itself
 

@@ -5,18 +5,29 @@
 
 namespace kl {
 
-RowSet executeBatched(Database& database, const SqlStatement& statement)
+namespace {
+
+template <typename Run> RowSet batched(Run run)
 {
     try {
-        return database.execute(statement);
+        return run();
     } catch (const DatabaseError& error) {
-        throw DatabaseError(
-            error.number(),
-            error.description() +
-                QStringLiteral(" (gebündelte Abfrage; die einzelnen Abfragen wählt "
-                               "„Abfragen=einzeln“ in der Konfigurationsdatei oder "
-                               "--statements exact beim Befehl kontrollliste-batch)"));
+        throw error.withHint(QStringLiteral(" (gebündelte Abfrage; die einzelnen Abfragen wählt "
+                                            "„Abfragen=einzeln“ in der Konfigurationsdatei oder "
+                                            "--statements exact beim Befehl kontrollliste-batch)"));
     }
+}
+
+} // namespace
+
+RowSet executeBatched(Database& database, const SqlStatement& statement)
+{
+    return batched([&] { return database.execute(statement); });
+}
+
+RowSet takeBatched(ReadAhead& started)
+{
+    return batched([&] { return started.take(); });
 }
 
 } // namespace kl

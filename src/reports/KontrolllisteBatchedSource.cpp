@@ -1,5 +1,6 @@
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/SqliteCollation.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteData.h"
 
@@ -11,19 +12,29 @@ namespace kl {
 
 namespace {
 
-// Texts that the database holds for equal: letter case and trailing blanks
-// apart, as SQL Server compares them.
 QString sameText(const QString& text)
 {
-    qsizetype size = text.size();
-    while (size > 0 && text.at(size - 1) == QLatin1Char(' '))
-        --size;
-    return text.first(size).toCaseFolded();
+    return sameTextKey(text);
 }
 
-QString lotKey(const QString& liste, const QString& los, const QVariant& dsart)
+// A lot key or dsart as the statements group it: a text by the collation, a
+// number by its value, a BLOB by its bytes, each kind apart from the others.
+QString valueKey(const QVariant& value)
 {
-    return sameText(liste) + QChar(0x1F) + sameText(los) + QChar(0x1F) + dsart.toString();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return u't' + sameTextKey(value.toString());
+    case QMetaType::QByteArray:
+        return u'b' + QString::fromLatin1(value.toByteArray().toHex());
+    default:
+        return value.isNull() ? QStringLiteral("-")
+                              : u'n' + QString::number(value.toDouble(), 'g', 17);
+    }
+}
+
+QString lotKey(const QString& liste, const QVariant& los, const QVariant& dsart)
+{
+    return sameText(liste) + QChar(0x1F) + valueKey(los) + QChar(0x1F) + valueKey(dsart);
 }
 
 template <typename Each> void forChunks(const QStringList& values, Each each)
@@ -36,9 +47,8 @@ class BatchedSource : public KontrolllisteSource {
 public:
     BatchedSource(Database& database, QString listType, int listsPerChunk)
         : m_database(database), m_listType(std::move(listType)),
-          // The owners statement binds the list type and the lists twice.
-          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement / 2 - 1)),
-          m_lotsWithAverages(sameText(m_listType) == QStringLiteral("holzliste"))
+          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement - 1)),
+          m_lotsWithAverages(sameText(m_listType) == sameText(QStringLiteral("Holzliste")))
     {
     }
 
@@ -50,6 +60,7 @@ public:
     void readAhead(const QStringList& listNumbers) override
     {
         m_chunk = Chunk{};
+        m_started = Started{};
         m_clientsRead = false;
         m_lotsRead = false;
         for (const QString& number : listNumbers) {
@@ -61,18 +72,26 @@ public:
             m_chunk.lists.push_back({number, {}, {}});
         }
         m_chunk.distinct = distinctLists(listNumbers);
-        startReading(m_chunk.distinct);
+        // The next chunk was started when the last one had been taken.
+        if (m_next.lists == m_chunk.distinct)
+            m_started = std::move(m_next);
+        else
+            m_started = startReading(m_chunk.distinct);
+        m_next = Started{};
+        m_nextLists.clear();
     }
 
+    // The next chunk starts once this one's rows are all taken: no more than
+    // one chunk is read ahead.
     void readNext(const QStringList& listNumbers) override
     {
-        startReading(distinctLists(listNumbers));
+        m_nextLists = distinctLists(listNumbers);
     }
 
     KontrolllisteClient client(qsizetype list) override
     {
         if (!m_clientsRead) {
-            guarded([this] { readClients(m_chunk, m_chunk.distinct); });
+            guarded([this] { readClients(m_chunk); });
             m_clientsRead = true;
         }
         return listAt(list).client;
@@ -82,11 +101,15 @@ public:
     {
         if (!m_lotsRead) {
             guarded([this] {
-                readLots(m_chunk, m_chunk.distinct);
-                readLotDetails(m_chunk, m_chunk.distinct);
+                readLots(m_chunk);
+                readLotDetails(m_chunk);
                 readInvoices(m_chunk);
             });
             m_lotsRead = true;
+            if (!m_nextLists.isEmpty()) {
+                m_next = startReading(m_nextLists);
+                m_nextLists.clear();
+            }
             // Lots are handed out by copy from here on; the lookup by key
             // is done with.
             m_chunk.lots.clear();
@@ -128,30 +151,37 @@ private:
         return distinct;
     }
 
-    // Every kind of a chunk starts reading, side by side where the database
-    // can, in the order the writer takes them; the ones already under way
-    // stay as they are.
-    void startReading(const QStringList& lists)
-    {
-        for (const SqlStatement& statement : chunkStatements(lists))
-            m_database.readAhead(statement);
-    }
-
     // The statements of a chunk whose values come from the lists alone.
-    std::vector<SqlStatement> chunkStatements(const QStringList& lists) const
+    struct Started {
+        QStringList lists;
+        ReadAhead clientIds;
+        ReadAhead lots;
+        ReadAhead locations;
+        ReadAhead ha;
+        ReadAhead hs;
+        ReadAhead gkl;
+        ReadAhead averages;
+        ReadAhead buyers;
+        ReadAhead owners;
+    };
+
+    // Every kind of a chunk starts reading, side by side where the database
+    // can, in the order the writer takes them.
+    Started startReading(const QStringList& lists) const
     {
-        std::vector<SqlStatement> statements;
-        statements.push_back(batchedClientIdsStatement(m_listType, lists));
-        statements.push_back(lotsStatement(lists));
-        statements.push_back(batchedLocationStatement(m_listType, lists));
-        statements.push_back(batchedHaStatement(m_listType, lists));
-        statements.push_back(batchedHsStatement(m_listType, lists));
-        statements.push_back(batchedGklStatement(m_listType, lists));
+        Started started;
+        started.lists = lists;
+        started.clientIds = m_database.start(batchedClientIdsStatement(m_listType, lists));
+        started.lots = m_database.start(lotsStatement(lists));
+        started.locations = m_database.start(batchedLocationStatement(m_listType, lists));
+        started.ha = m_database.start(batchedHaStatement(m_listType, lists));
+        started.hs = m_database.start(batchedHsStatement(m_listType, lists));
+        started.gkl = m_database.start(batchedGklStatement(m_listType, lists));
         if (!m_lotsWithAverages)
-            statements.push_back(batchedAveragePieceVolumeStatement(lists));
-        statements.push_back(batchedBuyersStatement(m_listType, lists));
-        statements.push_back(batchedOwnersStatement(m_listType, lists));
-        return statements;
+            started.averages = m_database.start(batchedAveragePieceVolumeStatement(lists));
+        started.buyers = m_database.start(batchedBuyersStatement(m_listType, lists));
+        started.owners = m_database.start(batchedOwnersStatement(m_listType, lists));
+        return started;
     }
 
     SqlStatement lotsStatement(const QStringList& lists) const
@@ -170,12 +200,10 @@ private:
         try {
             read();
         } catch (const DatabaseError& error) {
-            throw DatabaseError(
-                error.number(),
-                error.description() +
-                    QStringLiteral(" (Die Kontrollliste liest mit zusammengefassten Abfragen; "
-                                   "mit „Abfragen=einzeln“ in der Konfigurationsdatei oder "
-                                   "„--statements exact“ liest sie mit den einzelnen.)"));
+            throw error.withHint(
+                QStringLiteral(" (Die Kontrollliste liest mit zusammengefassten Abfragen; "
+                               "mit „Abfragen=einzeln“ in der Konfigurationsdatei oder "
+                               "„--statements exact“ liest sie mit den einzelnen.)"));
         }
     }
 
@@ -199,18 +227,18 @@ private:
         auto& last = chunk.lastRow;
         if (last.found && liste == last.liste && lot == last.lot && dsart == last.dsart)
             return last.found;
-        KontrolllisteLot* found = chunk.lots.value(lotKey(liste.toString(), lot.toString(), dsart));
+        KontrolllisteLot* found = chunk.lots.value(lotKey(liste.toString(), lot, dsart));
         last = {std::move(liste), std::move(lot), std::move(dsart), found};
         return found;
     }
 
     // The last client of a list with a personal record is shown.
-    void readClients(Chunk& chunk, const QStringList& lists)
+    void readClients(Chunk& chunk)
     {
         std::vector<std::vector<qlonglong>> idsOfList(chunk.lists.size());
         QSet<qlonglong> seen;
         QVariantList ids;
-        RowSet rows = m_database.execute(batchedClientIdsStatement(m_listType, lists));
+        RowSet rows = m_started.clientIds.take();
         for (; !rows.eof(); rows.moveNext()) {
             const KontrolllisteList* list = listOf(chunk, rows);
             const QVariant id = rows.field(QStringLiteral("id_personal"));
@@ -244,13 +272,13 @@ private:
         }
     }
 
-    void readLots(Chunk& chunk, const QStringList& lists)
+    void readLots(Chunk& chunk)
     {
-        RowSet rows = m_database.execute(lotsStatement(lists));
+        RowSet rows = m_started.lots.take();
         for (; !rows.eof(); rows.moveNext()) {
             if (KontrolllisteList* list = listOf(chunk, rows)) {
                 KontrolllisteLot lot;
-                lot.los = rows.field(QStringLiteral("lot")).toString();
+                lot.los = rows.field(QStringLiteral("lot"));
                 lot.dsart = rows.field(QStringLiteral("dsart"));
                 // A sum without grouping always gives a row: a lot without
                 // dsart, whose own statements find no logs, counts no pieces.
@@ -276,9 +304,9 @@ private:
         }
     }
 
-    void readLotDetails(Chunk& chunk, const QStringList& lists)
+    void readLotDetails(Chunk& chunk)
     {
-        RowSet locations = m_database.execute(batchedLocationStatement(m_listType, lists));
+        RowSet locations = m_started.locations.take();
         for (; !locations.eof(); locations.moveNext()) {
             if (KontrolllisteLot* lot = lotOf(chunk, locations)) {
                 LocationLine line{locations.field(QStringLiteral("los")).toString(), QString()};
@@ -287,29 +315,26 @@ private:
                 lot->locations.push_back(line);
             }
         }
-        readValues(chunk, batchedHaStatement(m_listType, lists), QStringLiteral("ha"),
-                   &KontrolllisteLot::ha);
-        readValues(chunk, batchedHsStatement(m_listType, lists), QStringLiteral("hs"),
-                   &KontrolllisteLot::hs);
-        readValues(chunk, batchedGklStatement(m_listType, lists), QStringLiteral("gkl"),
-                   &KontrolllisteLot::gkl);
+        readValues(chunk, m_started.ha, QStringLiteral("ha"), &KontrolllisteLot::ha);
+        readValues(chunk, m_started.hs, QStringLiteral("hs"), &KontrolllisteLot::hs);
+        readValues(chunk, m_started.gkl, QStringLiteral("gkl"), &KontrolllisteLot::gkl);
 
         if (!m_lotsWithAverages) {
-            RowSet averages = m_database.execute(batchedAveragePieceVolumeStatement(lists));
+            RowSet averages = m_started.averages.take();
             for (; !averages.eof(); averages.moveNext()) {
                 if (KontrolllisteLot* lot = lotOf(chunk, averages))
                     lot->averagePieceVolumes.push_back(averages.field(QStringLiteral("dkub")));
             }
         }
 
-        RowSet buyers = m_database.execute(batchedBuyersStatement(m_listType, lists));
+        RowSet buyers = m_started.buyers.take();
         for (; !buyers.eof(); buyers.moveNext()) {
             if (KontrolllisteLot* lot = lotOf(chunk, buyers))
                 lot->buyers << buyers.field(QStringLiteral("vorname")).toString() +
                                    QLatin1Char(' ') +
                                    buyers.field(QStringLiteral("name")).toString();
         }
-        RowSet owners = m_database.execute(batchedOwnersStatement(m_listType, lists));
+        RowSet owners = m_started.owners.take();
         for (; !owners.eof(); owners.moveNext()) {
             if (KontrolllisteLot* lot = lotOf(chunk, owners))
                 lot->owners.push_back({owners.field(QStringLiteral("a3_name")).toString(),
@@ -321,10 +346,10 @@ private:
         }
     }
 
-    void readValues(Chunk& chunk, const SqlStatement& statement, const QString& column,
-                    QStringList KontrolllisteLot::*values)
+    static void readValues(Chunk& chunk, ReadAhead& started, const QString& column,
+                           QStringList KontrolllisteLot::*values)
     {
-        RowSet rows = m_database.execute(statement);
+        RowSet rows = started.take();
         for (; !rows.eof(); rows.moveNext()) {
             if (KontrolllisteLot* lot = lotOf(chunk, rows))
                 (lot->*values) << rows.field(column).toString();
@@ -385,7 +410,10 @@ private:
     // The averages count only "Holzliste" logs: for that list type the lots
     // statement reads them with the lots.
     bool m_lotsWithAverages;
-    Chunk m_chunk; // of the last readAhead()
+    Chunk m_chunk;           // of the last readAhead()
+    Started m_started;       // its statements
+    QStringList m_nextLists; // of readNext(), until this chunk is taken
+    Started m_next;
     bool m_clientsRead = false;
     bool m_lotsRead = false;
 };

@@ -46,7 +46,7 @@ SqlStatement& listsIn(SqlStatement& statement, const QStringList& lists)
 
 SqlText lotTerms()
 {
-    return collated("logs.liste") + ", " + collated(lotKeyText()) + ", dsart";
+    return collated("logs.liste") + ", " + collated(lotKeyText()) + ", " + collated("dsart");
 }
 
 SqlStatement& groupByLot(SqlStatement& statement, const SqlText& more = SqlText())
@@ -176,10 +176,10 @@ SqlStatement batchedLocationStatement(const QString& listType, const QStringList
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
-    groupByLot(statement, ", " + collated("los") + ", " + locationLevels(QString()));
-    statement.line(sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
-                   sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " +
-                              locationLevels(QStringLiteral("waldort."))));
+    groupByLot(statement, ", " + collated("los") + ", " + locationLevels());
+    statement.line(
+        sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
+        sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " + locationLevels()));
     return statement;
 }
 
@@ -234,51 +234,17 @@ SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& 
 }
 
 // The owner rows of a lot in the order of their grouped columns, the last
-// being the one that counts. The logs with billing rows and those without
-// (their billing columns null, as a left join gives them) are grouped apart,
-// then together: without an index on logs_rech.id_log the database may then
-// read the billing rows once and find their logs by key, instead of reading
-// all billing rows again for every log. The lists are bound once per part.
+// being the one that counts.
 SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& lists)
 {
-    const SqlText lot = collated("owners.liste") + ", " + collated(lotKeyText()) + ", dsart";
-    SqlStatement statement;
-    statement.line("select owners.liste as liste, " + shownText(lotKeyText()) + " as lot, dsart, " +
-                   ownerColumns());
-    statement.line(QStringLiteral("From ( "))
-        .line("select logs.liste as liste, " + shownText(lotKeyText()) +
-              " as los, dsart as dsart, " + shownText("logs_rech.a3_name") + " as a3_name, " +
-              shownText("logs_rech.a3_kunde") + " as a3_kunde, " + shownText("logs_rech.a2_name") +
-              " as a2_name, " + shownText("logs_rech.a2_kunde") + " as a2_kunde, " +
-              shownText("logs.frei5") + " as frei5, " + shownText("logs.zustext5") +
-              " as zustext5 ")
-        .line("From logs " + kListTypeJoin)
+    SqlStatement statement = lotRows(ownerColumns());
+    statement.line("From logs " + kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
-        .line(QStringLiteral("inner join logs_rech on logs.id_log = logs_rech.id_log "));
+        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "));
     listsIn(statement, lists);
-    groupByLot(statement,
-               ", " + ownerGroups(QStringLiteral("logs."), QStringLiteral("logs_rech.")));
-    statement.line(QStringLiteral("union all "))
-        .line("select logs.liste, " + shownText(lotKeyText()) +
-              ", dsart, null, null, null, null, " + shownText("logs.frei5") + ", " +
-              shownText("logs.zustext5") + " ")
-        .line("From logs " + kListTypeJoin)
-        .bind(listType)
-        .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "));
-    listsIn(statement, lists);
-    // SQLite looks each log up in the index on logs_rech.id_log where there
-    // is one, and reads the ids once where there is none; a null id among
-    // them leaves the log unfound, as in the join.
-    statement.line(SqlText(QStringLiteral("and not exists (select 1 from logs_rech where "
-                                          "logs_rech.id_log = logs.id_log) "),
-                           QStringLiteral("and ifnull(logs.id_log in (select id_log from "
-                                          "logs_rech), 0) = 0 ")));
-    groupByLot(statement, ", " + collated("logs.frei5") + ", " + collated("logs.zustext5"));
-    statement.line(QStringLiteral(") as owners "))
-        .line("group by " + lot + ", " + ownerGroups(QString(), QString()))
-        .line("order by " + lot + ", " +
-              ownerGroups(QStringLiteral("owners."), QStringLiteral("owners.")));
+    groupByLot(statement, ", " + ownerGroups());
+    orderByLot(statement, ", " + ownerGroups());
     return statement;
 }
 

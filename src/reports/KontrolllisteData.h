@@ -43,7 +43,10 @@ struct OwnerRow {
 };
 
 struct KontrolllisteLot {
-    QString los; // the lot key, "<leer>" for logs without a lot
+    // The lot key as the lot query gave it ("<leer>" for logs without a
+    // lot): a text, or what else the column holds, so that the lot's rows
+    // are found by it.
+    QVariant los;
     QVariant dsart;
     std::vector<LocationLine> locations;
     QStringList ha; // each a text, a null value empty

@@ -59,7 +59,7 @@ public:
         RowSet rows = m_database.execute(lotsStatement(m_listType, m_listNumbers.at(list)));
         for (; !rows.eof(); rows.moveNext()) {
             KontrolllisteLot lot;
-            lot.los = rows.field(QStringLiteral("los")).toString();
+            lot.los = rows.field(QStringLiteral("los"));
             lot.dsart = rows.field(QStringLiteral("dsart"));
             result.push_back(std::move(lot));
         }

@@ -23,7 +23,7 @@ SqlStatement& lotCondition(SqlStatement& statement, const QString& liste, const 
 {
     return statement.line(QStringLiteral("where "))
         .appendSameText(liste, lot.listNumber)
-        .append(" and " + collated(lotKeyText()) + " = ? and dsart = ? ")
+        .append(" and " + collated(lotKeyText()) + " = ? and dsart = " + collated("?") + " ")
         .bind(lot.los)
         .bind(lot.dsart);
 }
@@ -122,8 +122,8 @@ SqlStatement lotsStatement(const QString& listType, const QString& listNumber)
     listTypeJoin(statement, QString(), listType)
         .line(QStringLiteral("where "))
         .appendSameText(QStringLiteral("liste"), listNumber)
-        .append(sqliteOnly("\ngroup by " + collated(lotKeyText()) +
-                           ", dsart order by min(logs.id_log)"));
+        .append(sqliteOnly("\ngroup by " + collated(lotKeyText()) + ", " + collated("dsart") +
+                           " order by min(logs.id_log)"));
     return statement;
 }
 
@@ -137,12 +137,14 @@ SqlText locationColumns()
     return columns;
 }
 
-SqlText locationLevels(const QString& prefix)
+// The Part's statements name the levels unqualified: they may stand in
+// waldort or in logs.
+SqlText locationLevels()
 {
     SqlText levels;
     for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
-        levels += (levels.sqlServer().isEmpty() ? "" : ", ") +
-                  collated(prefix + QString::fromLatin1(level));
+        levels +=
+            (levels.sqlServer().isEmpty() ? "" : ", ") + tableColumn(QString::fromLatin1(level));
     return levels;
 }
 
@@ -155,9 +157,8 @@ SqlStatement locationStatement(const LotFilter& lot)
     lotCondition(statement, QStringLiteral("liste"), lot);
     // SQL Server's "order by los" leaves the rows of the lot in its order;
     // SQLite orders them by their levels, as the batched statement does.
-    statement.line("group by " + collated("los") + ", " + locationLevels(QString()))
-        .line("order by " + collated("los") +
-              sqliteOnly(", " + locationLevels(QStringLiteral("waldort."))));
+    statement.line("group by " + collated("los") + ", " + locationLevels())
+        .line("order by " + collated("los") + sqliteOnly(", " + locationLevels()));
     return statement;
 }
 
@@ -253,11 +254,15 @@ SqlText ownerColumns()
            " as text3 ";
 }
 
-SqlText ownerGroups(const QString& logsPrefix, const QString& rechPrefix)
+// Unqualified, as the Part names them: the office's database may hold them in
+// logs or in logs_rech.
+SqlText ownerGroups()
 {
-    return collated(rechPrefix + "a3_name") + ", " + collated(rechPrefix + "a2_name") + ", " +
-           collated(logsPrefix + "frei5") + ", " + collated(logsPrefix + "zustext5") + ", " +
-           collated(rechPrefix + "a3_kunde") + ", " + collated(rechPrefix + "a2_kunde");
+    SqlText groups;
+    for (const char* column : {"a3_name", "a2_name", "frei5", "zustext5", "a3_kunde", "a2_kunde"})
+        groups +=
+            (groups.sqlServer().isEmpty() ? "" : ", ") + tableColumn(QString::fromLatin1(column));
+    return groups;
 }
 
 void appendInvoiceSource(SqlStatement& statement, const QString& verType)
@@ -283,7 +288,7 @@ SqlStatement ownersStatement(const LotFilter& lot)
         .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
         .line(kListenkopfJoin + " ");
     lotCondition(statement, QStringLiteral("logs.liste"), lot);
-    statement.line("group by " + ownerGroups(QString(), QString()) + " ");
+    statement.line("group by " + ownerGroups() + " ");
     return statement;
 }
 

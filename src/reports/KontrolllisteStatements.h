@@ -11,7 +11,7 @@ namespace kl {
 struct LotFilter {
     QString listType;
     QString listNumber;
-    QString los; // the lot key, "<leer>" for logs without a lot
+    QVariant los; // the lot key as the lot query gave it, "<leer>" for logs without a lot
     QVariant dsart;
 };
 
@@ -22,8 +22,8 @@ SqlText lotKeyText();
 // Fragments that the batched statements select and group alike.
 // The location columns los, wo1, ... wo6 as the location statement selects them.
 SqlText locationColumns();
-// "wo1, ..., wo6", each name behind prefix, as texts are grouped.
-SqlText locationLevels(const QString& prefix);
+// "wo1, ..., wo6" as texts are grouped and ordered.
+SqlText locationLevels();
 // "inner join listenart ... and listenart.text = ?", the list type bound
 // after it.
 SqlText listTypeJoinText();
@@ -37,9 +37,8 @@ SqlText averagePieceVolume(const QString& volume);
 SqlText buyerColumns();
 // a3_name, a3_kunde, a2_name, a2_kunde, frei5 and text3 of an owner row.
 SqlText ownerColumns();
-// The owner row's grouping, the logs' and logs_rech's columns behind their
-// prefixes.
-SqlText ownerGroups(const QString& logsPrefix, const QString& rechPrefix);
+// The owner row's grouping, also its order.
+SqlText ownerGroups();
 // From "FROM HEADERRECH HR" to the "AND " before the customer condition of
 // an advance invoice statement of type verType ("A3" or "A2").
 void appendInvoiceSource(SqlStatement& statement, const QString& verType);

@@ -1,6 +1,8 @@
 #include "outside/workbook/Worksheet.h"
 #include "reports/KontrolllisteSteps.h"
 
+#include <QLocale>
+
 namespace kl {
 
 namespace {
@@ -15,6 +17,35 @@ QVariant numberOrEmpty(const QVariant& value)
 double numberOrZero(const QVariant& value)
 {
     return value.isNull() ? 0.0 : value.toDouble();
+}
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A dsart that is no number belongs to no group, so the lot's volume counts
+// nowhere; the run says so rather than lose it unseen.
+void warnOfDsartWithoutGroup(KontrolllisteBlock& block, const KontrolllisteLot& lot,
+                             const VolumeRow& row)
+{
+    if (row.group.isNull() || isNumber(row.group) || row.kubatur.isNull())
+        return;
+    block.context.warning(
+        QStringLiteral("Liste %1, Los %2: dsart „%3“ ist keine Zahl; die Kubatur %4 des Loses "
+                       "zählt in keine Summe.")
+            .arg(block.listNumber, lot.los.toString(), row.group.toString(),
+                 QLocale(QLocale::German).toString(row.kubatur.toDouble())));
 }
 
 struct Measure {
@@ -48,6 +79,8 @@ void writeQuantities(KontrolllisteBlock& block, const KontrolllisteLot& lot, int
             sheet.setValue(r, 8, numberOrEmpty(kubatur));
             block.*(measure->total) += numberOrZero(quantity);
             block.sumKubatur += numberOrZero(kubatur);
+        } else {
+            warnOfDsartWithoutGroup(block, lot, row);
         }
         sheet.setNumberFormat(CellRange::cell(r, 6), QStringLiteral("0.000"));
         sheet.setNumberFormat(CellRange::cell(r, 8), QStringLiteral("0.000"));

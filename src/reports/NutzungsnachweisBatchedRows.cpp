@@ -98,6 +98,18 @@ std::vector<SqlStatement> useTypeStatements(const QStringList& listNumbers, int 
     return statementsOf(listNumbers, listsPerChunk, &batchedNutzungsnachweisNAStatement);
 }
 
+// The rows of the i-th statement: from the one started for it, else run now.
+RowSet rowsOfStatement(Database& database, const std::vector<SqlStatement>& statements,
+                       std::vector<ReadAhead>& started, std::size_t i)
+{
+    if (started.size() == statements.size() && started[i].pending() &&
+        started[i].statement().text(database.dialect()) == statements[i].text(database.dialect()) &&
+        started[i].statement().values(database.dialect()) ==
+            statements[i].values(database.dialect()))
+        return takeBatched(started[i]);
+    return executeBatched(database, statements[i]);
+}
+
 std::vector<Row> rowsOf(RowSet rows)
 {
     std::vector<Row> result;
@@ -165,16 +177,17 @@ std::vector<std::size_t> indexes(const QStringList& columns,
 } // namespace
 
 RowSet batchedLocationRows(Database& database, const QString& listType,
-                           const QStringList& listNumbers, int listsPerChunk)
+                           const QStringList& listNumbers, int listsPerChunk,
+                           std::vector<ReadAhead> started)
 {
     const std::vector<SqlStatement> statements =
         locationStatements(listType, listNumbers, listsPerChunk);
     if (listNumbers.size() <= listsPerChunk)
-        return executeBatched(database, statements.front());
+        return rowsOfStatement(database, statements, started, 0);
     QStringList columns;
     std::vector<Row> rows;
-    for (const SqlStatement& statement : statements) {
-        RowSet part = executeBatched(database, statement);
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        RowSet part = rowsOfStatement(database, statements, started, i);
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
         std::move(partRows.begin(), partRows.end(), std::back_inserter(rows));
@@ -187,18 +200,19 @@ RowSet batchedLocationRows(Database& database, const QString& listType,
     return RowSet(columns, merged(std::move(rows), keys));
 }
 
-RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, int listsPerChunk)
+RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, int listsPerChunk,
+                          std::vector<ReadAhead> started)
 {
     const std::initializer_list<const char*> kUseTypeSums = {"planm", "ze", "nh", "gesamt",
                                                              "flaeche"};
     const std::vector<SqlStatement> statements = useTypeStatements(listNumbers, listsPerChunk);
     if (listNumbers.size() <= listsPerChunk)
-        return executeBatched(database, statements.front());
+        return rowsOfStatement(database, statements, started, 0);
     QStringList columns;
     std::vector<Row> useTypes;
     Row total;
-    for (const SqlStatement& statement : statements) {
-        RowSet part = executeBatched(database, statement);
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        RowSet part = rowsOfStatement(database, statements, started, i);
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
         // The last row is the chunk's grand total.
@@ -219,17 +233,22 @@ RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, in
     return RowSet(columns, std::move(rows));
 }
 
-void readLocationRowsAhead(Database& database, const QString& listType,
-                           const QStringList& listNumbers, int listsPerChunk)
+std::vector<ReadAhead> startLocationRows(Database& database, const QString& listType,
+                                         const QStringList& listNumbers, int listsPerChunk)
 {
+    std::vector<ReadAhead> started;
     for (const SqlStatement& statement : locationStatements(listType, listNumbers, listsPerChunk))
-        database.readAhead(statement);
+        started.push_back(database.start(statement));
+    return started;
 }
 
-void readUseTypeRowsAhead(Database& database, const QStringList& listNumbers, int listsPerChunk)
+std::vector<ReadAhead> startUseTypeRows(Database& database, const QStringList& listNumbers,
+                                        int listsPerChunk)
 {
+    std::vector<ReadAhead> started;
     for (const SqlStatement& statement : useTypeStatements(listNumbers, listsPerChunk))
-        database.readAhead(statement);
+        started.push_back(database.start(statement));
+    return started;
 }
 
 } // namespace kl

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "outside/database/ReadAhead.h"
 #include "outside/database/RowSet.h"
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace kl {
 
@@ -20,18 +22,22 @@ inline constexpr int kUsageProofListsPerChunk = 250;
 // the chunks are merged as the one statement would have grouped them: texts
 // compared as on SQL Server, the first text in code order shown, the sums
 // added. Those sums may then differ from one statement's in the last digit.
+// The statements' rows come from started where the functions below started
+// them for the same lists, else they run now.
 RowSet batchedLocationRows(Database& database, const QString& listType,
                            const QStringList& listNumbers,
-                           int listsPerChunk = kUsageProofListsPerChunk);
+                           int listsPerChunk = kUsageProofListsPerChunk,
+                           std::vector<ReadAhead> started = {});
 RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers,
-                          int listsPerChunk = kUsageProofListsPerChunk);
+                          int listsPerChunk = kUsageProofListsPerChunk,
+                          std::vector<ReadAhead> started = {});
 
-// Starts the statements of the rows above ahead (see Database::readAhead),
-// so that they read while another sheet is written.
-void readLocationRowsAhead(Database& database, const QString& listType,
-                           const QStringList& listNumbers,
-                           int listsPerChunk = kUsageProofListsPerChunk);
-void readUseTypeRowsAhead(Database& database, const QStringList& listNumbers,
-                          int listsPerChunk = kUsageProofListsPerChunk);
+// Starts the statements of the rows above (see Database::start), so that
+// they read while another sheet is written.
+std::vector<ReadAhead> startLocationRows(Database& database, const QString& listType,
+                                         const QStringList& listNumbers,
+                                         int listsPerChunk = kUsageProofListsPerChunk);
+std::vector<ReadAhead> startUseTypeRows(Database& database, const QStringList& listNumbers,
+                                        int listsPerChunk = kUsageProofListsPerChunk);
 
 } // namespace kl

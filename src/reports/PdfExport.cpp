@@ -60,7 +60,7 @@ PdfExport::PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath)
 
 QString PdfExport::requireLibreOffice()
 {
-    const QString soffice = findLibreOffice();
+    QString soffice = findLibreOffice();
     if (soffice.isEmpty())
         throw pdfError(QStringLiteral(
             "Für die PDF-Ausgabe wird LibreOffice Calc gebraucht, es ist aber nicht installiert. "

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "outside/database/ReadAhead.h"
 #include "reports/StatementSource.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace kl {
 
@@ -24,6 +26,9 @@ struct ReportContext {
     std::function<void(const QString&)> status = [](const QString&) {};
     StatementSource statements = StatementSource::Batched;
     std::function<void(const QString&)> warning = [](const QString&) {};
+    // The writer's statements, started before the first sheet was written;
+    // empty where none were.
+    std::vector<ReadAhead> started = {};
 };
 
 } // namespace kl

@@ -11,6 +11,7 @@
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
 
+#include <new>
 #include <optional>
 
 namespace kl {
@@ -90,11 +91,13 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
     }
     // The usage proofs read the longest; they read while the Kontrollliste
     // is written, where the database can.
+    std::vector<ReadAhead> locationRows;
+    std::vector<ReadAhead> useTypeRows;
     if (selection.statements == StatementSource::Batched) {
         if (selection.nutzungsnachweisWO)
-            readLocationRowsAhead(database, selection.listType, selection.listNumbers);
+            locationRows = startLocationRows(database, selection.listType, selection.listNumbers);
         if (selection.nutzungsnachweisNA)
-            readUseTypeRowsAhead(database, selection.listNumbers);
+            useTypeRows = startUseTypeRows(database, selection.listNumbers);
     }
     for (const WriterStep& step : kWriters) {
         if (!(selection.*(step.ticked)))
@@ -105,14 +108,25 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
                                   status,   selection.statements};
             if (warning)
                 context.warning = warning;
+            if (step.writer == &NutzungsnachweisWO_Erstellen)
+                context.started = std::move(locationRows);
+            else if (step.writer == &NutzungsnachweisNA_Erstellen)
+                context.started = std::move(useTypeRows);
             // The sheet outlives the run's callbacks: its hook goes with the
             // writer, whether it ends or throws.
             const TextCutHook hook(context.sheet, context.warning);
             step.writer(context, selection.listNumbers);
         } catch (const DatabaseError& error) {
-            throw brokenOff(report, QStringLiteral("Datenbankfehler: ") + error.description());
+            // The batched statements name themselves in their message.
+            const bool exactTimeLimit = error.cause() == DatabaseError::Cause::TimeLimit &&
+                                        selection.statements == StatementSource::Exact;
+            throw brokenOff(
+                report, QStringLiteral("Datenbankfehler: ") + error.description() +
+                            (exactTimeLimit ? QStringLiteral(" (einzelne Abfrage)") : QString()));
         } catch (const WorkbookError& error) {
             throw brokenOff(report, error.message());
+        } catch (const std::bad_alloc&) {
+            throw brokenOff(report, QStringLiteral("nicht genug Arbeitsspeicher."));
         } catch (const std::exception& error) {
             throw brokenOff(report, QString::fromUtf8(error.what()));
         }

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,9 @@ namespace kl {
 namespace {
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+// A Calc that ends with success this soon, with no instance of ours to hand
+// its document to, has shown nothing: no one reads a report that quickly.
+constexpr qint64 kNothingShownMilliseconds = 5000;
 
 QString privateBaseFolder()
 {
@@ -73,16 +77,23 @@ struct SpreadsheetApplication::Impl {
     std::unique_ptr<QTemporaryDir> profile;
     int shown = 0;
     ViewerFailure onViewerFailure;
-    // Files that a running Calc may still read or show.
-    QStringList handedToCalc;
+    // A file that a running Calc may still read or show.
+    struct Handed {
+        QString file;
+        ReportLabel label;
+        // No instance of ours ran to take it over.
+        bool alone = false;
+    };
+    std::vector<Handed> handedToCalc;
     int runningCalcs = 0;
 
     QString savePrivateCopy();
     QString calcTempFolder() const { return files->filePath(QStringLiteral("tmp")); }
-    bool showInCalc(const QString& file);
-    void calcEnded(const QString& file, bool normalEnd);
+    bool showInCalc(const QString& file, const ReportLabel& label);
+    void calcEnded(const QString& file, bool normalEnd, qint64 ranMilliseconds);
     void removeCalcLeftovers();
-    bool showWithDesktop(const QString& file);
+    bool showWithDesktop(const QString& file, const ReportLabel& label);
+    void reportFailure(const std::vector<RescuedReport>& reports) const;
 };
 
 SpreadsheetApplication::SpreadsheetApplication()
@@ -138,10 +149,12 @@ QString SpreadsheetApplication::Impl::savePrivateCopy()
     return path;
 }
 
-bool SpreadsheetApplication::Impl::showInCalc(const QString& file)
+bool SpreadsheetApplication::Impl::showInCalc(const QString& file, const ReportLabel& label)
 {
     const QString soffice = launcher->findProgram(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    // The build without windows would end at once with success, having
+    // shown nothing.
+    if (soffice.isEmpty() || !launcher->canShowWindows(soffice))
         return false;
     if (!profile) {
         profile = privateFolder(QStringLiteral("kontrollliste-profile-XXXXXX"));
@@ -167,43 +180,57 @@ bool SpreadsheetApplication::Impl::showInCalc(const QString& file)
     };
     const bool started =
         launcher->startTracked(soffice, arguments, {QStringLiteral("TMPDIR=") + calcTempFolder()},
-                               [this, file](bool normalEnd) { calcEnded(file, normalEnd); });
+                               [this, file](bool normalEnd, qint64 ranMilliseconds) {
+                                   calcEnded(file, normalEnd, ranMilliseconds);
+                               });
     if (started) {
+        handedToCalc.push_back({file, label, runningCalcs == 0});
         ++runningCalcs;
-        handedToCalc.append(file);
     }
     return started;
 }
 
-void SpreadsheetApplication::Impl::calcEnded(const QString& file, bool normalEnd)
+void SpreadsheetApplication::Impl::calcEnded(const QString& file, bool normalEnd,
+                                             qint64 ranMilliseconds)
 {
     --runningCalcs;
-    std::vector<QByteArray> reports;
-    if (!normalEnd) {
+    const auto ended = std::find_if(handedToCalc.begin(), handedToCalc.end(),
+                                    [&file](const Handed& handed) { return handed.file == file; });
+    const bool showedNothing = normalEnd && ended != handedToCalc.end() && ended->alone &&
+                               runningCalcs == 0 && ranMilliseconds < kNothingShownMilliseconds;
+    const bool failed = !normalEnd || showedNothing;
+    std::vector<RescuedReport> reports;
+    if (failed) {
         // A start that failed loses its own report; the last instance that
-        // fails loses every report handed over to it as well.
-        const QStringList lost = runningCalcs > 0 ? QStringList{file} : handedToCalc;
-        for (const QString& path : lost) {
-            QFile report(path);
-            if (report.open(QIODevice::ReadOnly))
-                reports.push_back(report.readAll());
-            report.close();
-            QFile::remove(path);
-            handedToCalc.removeAll(path);
+        // fails loses every report handed over to it as well. Their files
+        // stay with the rescued reports.
+        for (auto handed = handedToCalc.begin(); handed != handedToCalc.end();) {
+            if (runningCalcs > 0 && handed->file != file) {
+                ++handed;
+                continue;
+            }
+            reports.emplace_back(handed->file, handed->label);
+            handed = handedToCalc.erase(handed);
         }
     }
     // A start that hands its document to the running instance ends at once
     // with success; the files stay until that instance has ended too.
     if (runningCalcs == 0)
         removeCalcLeftovers();
-    if (!normalEnd && onViewerFailure)
+    if (failed)
+        reportFailure(reports);
+}
+
+void SpreadsheetApplication::Impl::reportFailure(const std::vector<RescuedReport>& reports) const
+{
+    if (onViewerFailure)
         onViewerFailure(reports);
 }
 
 void SpreadsheetApplication::Impl::removeCalcLeftovers()
 {
-    for (const QString& path : handedToCalc)
-        QFile::remove(path);
+    for (const Handed& handed : handedToCalc)
+        QFile::remove(handed.file);
     handedToCalc.clear();
     if (files)
         QDir(calcTempFolder()).removeRecursively();
@@ -213,7 +240,7 @@ void SpreadsheetApplication::Impl::removeCalcLeftovers()
     }
 }
 
-bool SpreadsheetApplication::Impl::showWithDesktop(const QString& file)
+bool SpreadsheetApplication::Impl::showWithDesktop(const QString& file, const ReportLabel& label)
 {
     const QString opener = launcher->findProgram(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
@@ -227,10 +254,19 @@ bool SpreadsheetApplication::Impl::showWithDesktop(const QString& file)
     if (!QFile::copy(file, copy))
         return false;
     QFile::setPermissions(copy, kOwnerOnly);
-    return launcher->startDetached(opener, {copy});
+    // The copy that nothing showed goes once the user has saved it or
+    // declined to; a shown one stays.
+    const bool started =
+        launcher->startOpener(opener, {copy}, copy, [this, copy, label](bool wasShown) {
+            if (!wasShown)
+                reportFailure({RescuedReport(copy, label)});
+        });
+    if (!started)
+        QFile::remove(copy);
+    return started;
 }
 
-bool SpreadsheetApplication::show()
+bool SpreadsheetApplication::show(const ReportLabel& label)
 {
     if (!m_impl->workbook)
         return false;
@@ -243,7 +279,7 @@ bool SpreadsheetApplication::show()
     }
     if (file.isEmpty())
         return false;
-    return m_impl->showInCalc(file) || m_impl->showWithDesktop(file);
+    return m_impl->showInCalc(file, label) || m_impl->showWithDesktop(file, label);
 }
 
 void SpreadsheetApplication::setViewerFailureHandler(ViewerFailure handler)

@@ -2,8 +2,9 @@
 
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
+#include "reports/ReportLabel.h"
+#include "reports/RescuedReport.h"
 
-#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -42,16 +43,20 @@ public:
     // file (0600, in a folder of the user's own) and opened as a new,
     // unsaved document in LibreOffice Calc, started as an instance of its
     // own with a private profile, or else in the desktop's default program
-    // on a copy that is never cleaned away. False when there is no workbook,
-    // it cannot be written, or no program could be started to show it; the
-    // caller then offers to save it.
-    bool show();
+    // on a copy that is never cleaned away. A LibreOffice that cannot show
+    // a window is passed over. False when there is no workbook, it cannot
+    // be written, or no program could be started to show it; the caller
+    // then offers to save it. label names the report should it be rescued.
+    bool show(const ReportLabel& label = {});
 
-    // Called from the event loop when Calc ends with a failure exit or a
-    // crash after show(): the contents of every report it held, which the
-    // caller offers to save. A file handed to Calc stays until Calc has
-    // ended normally or quit() runs.
-    using ViewerFailure = std::function<void(const std::vector<QByteArray>& reports)>;
+    // Called from the event loop when a viewer turns out not to show a
+    // report after show(): Calc ends with a failure exit or a crash, however
+    // late, or with success at once while no other instance runs; the
+    // desktop's opener fails, or ends at once with no program taking up the
+    // file. The reports it held, which the caller offers to save; their
+    // files stay until the last copy of them has gone, and a file handed to
+    // Calc stays until Calc has ended normally or quit() runs.
+    using ViewerFailure = std::function<void(const std::vector<RescuedReport>& reports)>;
     void setViewerFailureHandler(ViewerFailure handler);
 
     // Ends the instance that show() started and removes the private profile

@@ -55,7 +55,7 @@ QString installedDataPath(const QString& name)
 QString shippedTemplatePath()
 {
     const QString name = QStringLiteral("Kontrollliste.xltx");
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
     if (QFileInfo::exists(beside))
         return beside;
     return installedDataPath(name);

@@ -1,5 +1,10 @@
 #include "reports/ViewerLauncher.h"
 
+#include "reports/DesktopOpener.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -35,6 +40,17 @@ QString ViewerLauncher::findProgram(const QString& name) const
     return QStandardPaths::findExecutable(name);
 }
 
+bool ViewerLauncher::canShowWindows(const QString& soffice) const
+{
+    // soffice is mostly a link into the program folder.
+    const QFileInfo program(QFileInfo(soffice).canonicalFilePath());
+    if (!program.exists())
+        return false;
+    return !program.dir()
+                .entryList({QStringLiteral("libvclplug_*")}, QDir::Files | QDir::System)
+                .isEmpty();
+}
+
 bool ViewerLauncher::startTracked(const QString& program, const QStringList& arguments,
                                   const QStringList& environment, EndHandler onEnd)
 {
@@ -54,11 +70,14 @@ bool ViewerLauncher::startTracked(const QString& program, const QStringList& arg
     // Watched for its whole run: a viewer may end with a failure long after
     // it started, and one that hands its document to a running instance of
     // itself ends at once with success.
+    auto clock = std::make_shared<QElapsedTimer>();
     QObject::connect(process.get(), &QProcess::finished, process.get(),
-                     [onEnd = std::move(onEnd)](int exitCode, QProcess::ExitStatus status) {
+                     [onEnd = std::move(onEnd), clock](int exitCode, QProcess::ExitStatus status) {
                          if (onEnd)
-                             onEnd(status == QProcess::NormalExit && exitCode == 0);
+                             onEnd(status == QProcess::NormalExit && exitCode == 0,
+                                   clock->elapsed());
                      });
+    clock->start();
     process->start();
     if (!process->waitForStarted(kStartMilliseconds))
         return false;
@@ -68,9 +87,15 @@ bool ViewerLauncher::startTracked(const QString& program, const QStringList& arg
     return true;
 }
 
-bool ViewerLauncher::startDetached(const QString& program, const QStringList& arguments)
+bool ViewerLauncher::startOpener(const QString& program, const QStringList& arguments,
+                                 const QString& file, ShownHandler onShown)
 {
-    return QProcess::startDetached(program, arguments);
+    DesktopOpener* opener = DesktopOpener::start(program, arguments, file, std::move(onShown));
+    if (!opener)
+        return false;
+    std::erase_if(m_openers, [](const QPointer<DesktopOpener>& done) { return done.isNull(); });
+    m_openers.emplace_back(opener);
+    return true;
 }
 
 void ViewerLauncher::stopTracked()
@@ -87,6 +112,13 @@ void ViewerLauncher::stopTracked()
         }
     }
     m_tracked.clear();
+    for (const QPointer<DesktopOpener>& opener : m_openers) {
+        if (opener) {
+            opener->cancel();
+            delete opener.data();
+        }
+    }
+    m_openers.clear();
 }
 
 } // namespace kl

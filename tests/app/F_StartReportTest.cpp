@@ -128,6 +128,52 @@ TEST(F_StartTemplates, ALegacyTemplateIsConvertedWithAWaitCursorAndAStatus)
     EXPECT_EQ(w.xlApp()->workbooksCount(), 0);
 }
 
+// Records the paints of the conversion notice: whether it was on the screen
+// with the wait cursor while the main window was not.
+class NoticePaints : public QObject {
+public:
+    explicit NoticePaints(const QWidget& window) : m_window(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (event->type() == QEvent::Paint && label && label->isWindow() &&
+            label->text() == QStringLiteral("Vorlage wird umgewandelt ...")) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            shownAlone = shownAlone || (label->isVisible() && !m_window.isVisible() && cursor &&
+                                        cursor->shape() == Qt::WaitCursor);
+        }
+        return false;
+    }
+    bool shownAlone = false;
+
+private:
+    const QWidget& m_window;
+};
+
+// At start-up the main window is not shown yet: a small window of its own
+// says that the template is being converted, and goes when it is done.
+TEST(F_StartTemplates, ALegacyTemplateAtStartUpHasAWindowOfItsOwn)
+{
+    WindowFixture f;
+    ASSERT_TRUE(QFile::remove(QDir(f.templateFolder()).filePath("Kontrollliste.xltx")));
+    QFile legacy(QDir(f.templateFolder()).filePath("Kontrollliste.xlt"));
+    ASSERT_TRUE(legacy.open(QIODevice::WriteOnly));
+    legacy.write(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0'));
+    legacy.close();
+    NoticePaints paints(*f.window);
+    QApplication::instance()->installEventFilter(&paints);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(f.m_dir.filePath("leer")));
+    const bool loaded = f.load();
+    qputenv("PATH", path);
+    QApplication::instance()->removeEventFilter(&paints);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(paints.shownAlone);
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible() && widget->objectName() == "ConversionNotice");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(F_StartReport, OkChecksTheListViewAndSelection)
 {
     WindowFixture f;

@@ -34,7 +34,10 @@ public:
     {
         return false;
     }
-    bool startDetached(const QString&, const QStringList&) override { return false; }
+    bool startOpener(const QString&, const QStringList&, const QString&, ShownHandler) override
+    {
+        return false;
+    }
 };
 
 } // namespace

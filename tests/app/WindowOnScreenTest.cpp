@@ -1,3 +1,4 @@
+#include "WindowDriver.h"
 #include "app/WindowDriver.h"
 #include "app/widgets/F_Start.h"
 
@@ -20,6 +21,7 @@ constexpr char kChild[] = "KL_WINDOW_ON_SCREEN_CHILD";
 void expectEveryButtonOnTheScreen()
 {
     kl::F_Start window;
+    const kl::test::WindowDriver ui(window);
     window.show();
     QCoreApplication::processEvents();
     const QScreen* screen = window.screen();

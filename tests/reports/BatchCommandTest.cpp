@@ -1,5 +1,6 @@
 #include "outside/workbook/Workbook.h"
 #include "support/BuildPrograms.h"
+#include "support/LibreOfficeRun.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
@@ -91,6 +92,10 @@ TEST_F(BatchCommand, BadOptionsGiveUsageAndExitCode2)
         {QStringLiteral("--print-lists"), QStringLiteral("--access-level"), QStringLiteral("x")},
         {QStringLiteral("--print-lists"), QStringLiteral("--rel-column"), QStringLiteral("a;b")},
         {QStringLiteral("--print-lists"), QStringLiteral("überzählig")},
+        {QStringLiteral("--print-lists"), QStringLiteral("--statement-timeout"),
+         QStringLiteral("-1")},
+        {QStringLiteral("--print-lists"), QStringLiteral("--statement-timeout"),
+         QStringLiteral("zehn")},
     };
     for (const QStringList& arguments : cases) {
         const Result result = runBatch(base + arguments);
@@ -248,8 +253,8 @@ QString csvCell(const std::vector<QStringList>& rows, int row, int column)
 
 TEST_F(BatchCommand, ReportOpensInLibreOffice)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice (soffice) is needed for this test";
+    ASSERT_FALSE(test::sofficeProgram().isEmpty())
+        << "LibreOffice (soffice) is needed for this test";
     const SqliteFixture fixture(kWaldort + kLists);
     const Result result = runBatch(connection(fixture) +
                                    QStringList{"--all", "--year", "", "--reports", "kontrollliste",
@@ -257,16 +262,16 @@ TEST_F(BatchCommand, ReportOpensInLibreOffice)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
 
     const QString outDir = m_dir.filePath(QStringLiteral("csv"));
-    QProcess convert;
-    convert.start(soffice,
-                  {QStringLiteral("-env:UserInstallation=file://") + m_dir.filePath("profile"),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
-                                  "false,false,false,-1"),
-                   QStringLiteral("--outdir"), outDir, m_output});
-    ASSERT_TRUE(convert.waitForFinished(120000));
-    QFile csv(QDir(outDir).filePath(QStringLiteral("Bericht-Kontrollliste.csv")));
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+    const QString csvPath = QDir(outDir).filePath(QStringLiteral("Bericht-Kontrollliste.csv"));
+    const test::LibreOfficeRun run = test::runLibreOffice(
+        {QStringLiteral("--convert-to"),
+         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
+                        "false,-1"),
+         QStringLiteral("--outdir"), outDir, m_output},
+        csvPath);
+    ASSERT_TRUE(run.finished);
+    QFile csv(csvPath);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << run.errors.toStdString();
     const std::vector<QStringList> rows = readCsv(QString::fromUtf8(csv.readAll()));
 
     EXPECT_EQ(csvCell(rows, 1, 20),

@@ -130,39 +130,20 @@ std::vector<Golden> goldens()
          "order by logs.liste, lot, dsart, first_log",
          kTypeAndListValues},
         {"owners", batchedOwnersStatement(kType, kLists),
-         "select owners.liste as liste, isnull(los,'<leer>') as lot, dsart, "
-         "isnull(a3_name,'') as a3_name, isnull(a3_kunde,'') as a3_kunde, isnull(a2_name,'') "
-         "as a2_name, isnull(a2_kunde,'') as a2_kunde, isnull(frei5,'') as frei5, "
-         "isnull(zustext5,'') as text3 \r"
-         "From ( \r"
-         "select logs.liste as liste, isnull(los,'<leer>') as los, dsart as dsart, "
-         "logs_rech.a3_name as a3_name, logs_rech.a3_kunde as a3_kunde, logs_rech.a2_name as "
-         "a2_name, logs_rech.a2_kunde as a2_kunde, logs.frei5 as frei5, logs.zustext5 as "
-         "zustext5 \r"
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, isnull(a3_name,'') as "
+         "a3_name, isnull(a3_kunde,'') as a3_kunde, isnull(a2_name,'') as a2_name, "
+         "isnull(a2_kunde,'') as a2_kunde, isnull(frei5,'') as frei5, isnull(zustext5,'') as text3 "
+         "\r"
          "From logs inner join listenart on listenart.listenart = logs.listenart and "
          "listenart.text = ? \r"
          "inner join personal on logs.mandanten_id = personal.id_personal \r"
-         "inner join logs_rech on logs.id_log = logs_rech.id_log \r"
+         "left join logs_rech on logs.id_log = logs_rech.id_log \r"
          "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, logs_rech.a3_name, "
-         "logs_rech.a2_name, logs.frei5, logs.zustext5, logs_rech.a3_kunde, "
-         "logs_rech.a2_kunde\r"
-         "union all \r"
-         "select logs.liste, isnull(los,'<leer>'), dsart, null, null, null, null, logs.frei5, "
-         "logs.zustext5 \r"
-         "From logs inner join listenart on listenart.listenart = logs.listenart and "
-         "listenart.text = ? \r"
-         "inner join personal on logs.mandanten_id = personal.id_personal \r"
-         "where logs.liste in (?,?) \r"
-         "and not exists (select 1 from logs_rech where logs_rech.id_log = logs.id_log) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, logs.frei5, logs.zustext5\r"
-         ") as owners \r"
-         "group by owners.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, "
-         "zustext5, a3_kunde, a2_kunde\r"
-         "order by owners.liste, isnull(los,'<leer>'), dsart, owners.a3_name, owners.a2_name, "
-         "owners.frei5, owners.zustext5, owners.a3_kunde, owners.a2_kunde",
-         QVariantList{kType, QStringLiteral("101"), QStringLiteral("102"), kType,
-                      QStringLiteral("101"), QStringLiteral("102")}},
+         "group by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
+         "a3_kunde, a2_kunde\r"
+         "order by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
+         "a3_kunde, a2_kunde",
+         kTypeAndListValues},
         {"log count", batchedLogCountStatement(kLists),
          "select liste as liste, sum(logs) as logs from (\r"
          "select logs.liste as liste, count(*) as logs\r"

@@ -273,6 +273,63 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubat
     EXPECT_EQ(run.text(11, 3), QStringLiteral("Summe "));
 }
 
+// A lot key that is a BLOB or a text that is not UTF-8, and a dsart that is
+// not UTF-8: each lot finds its own logs, a BLOB apart from the text of the
+// same bytes, and the volume that no group counts is named in a warning.
+TEST_P(KontrolllisteWriter, OddKeysFindTheirLogs)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, ha, stk, kubatur) VALUES
+  (50, '600', 1, 1, CAST(X'4cf6' AS TEXT), 1, 'FI', 2, 2.5),
+  (51, '600', 1, 1, X'38', 1, 'KI', 3, 2.5),
+  (52, '600', 1, 1, '8', 1, 'BU', 4, 1.0),
+  (53, '600', 1, 1, '9', CAST(X'31ff' AS TEXT), 'EI', 5, 2.5);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("600")}, nullptr,
+                         GetParam());
+    const struct {
+        int row;
+        double lot;
+        const char* ha;
+        const char* pieces;
+        QVariant volume;
+    } lots[] = {{9, 0.0, "FI", "2", 2.5},
+                {10, 8.0, "KI", "3", 2.5},
+                {11, 8.0, "BU", "4", 1.0},
+                {12, 9.0, "EI", "5", QVariant()}};
+    for (const auto& lot : lots) {
+        SCOPED_TRACE(lot.row);
+        EXPECT_EQ(run.value(lot.row, 1), QVariant(lot.lot));
+        EXPECT_EQ(run.text(lot.row, 3), QString::fromUtf8(lot.ha));
+        EXPECT_EQ(run.text(lot.row, 9), QString::fromUtf8(lot.pieces));
+        EXPECT_EQ(run.value(lot.row, 8), lot.volume);
+    }
+    EXPECT_EQ(run.value(15, 8), QVariant(6.0));
+    ASSERT_EQ(run.warnings.size(), 1);
+    EXPECT_TRUE(run.warnings.first().contains(QStringLiteral("Los 9: dsart")));
+    EXPECT_TRUE(run.warnings.first().contains(QStringLiteral("Kubatur 2,5")));
+}
+
+// The Kelvin sign is no K and ß no SS to the server's collation: two lists
+// with two clients, and two lots.
+TEST_P(KontrolllisteWriter, KelvinSignAndSharpSAreTextsOfTheirOwn)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, kubatur) VALUES
+  (60, 'K-1', 1, 1, 'ß1', 1, 1, 1.0),
+  (61, 'K-1', 1, 1, 'SS1', 1, 1, 2.0),
+  (62, char(8490) || '-1', 1, 3, '1', 1, 1, 3.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"),
+                         {QStringLiteral("K-1"), QStringLiteral("\u212A-1")}, nullptr, GetParam());
+    EXPECT_EQ(run.text(2, 1), QStringLiteral("Anna Forst"));
+    EXPECT_EQ(run.value(9, 8), QVariant(1.0));
+    EXPECT_EQ(run.value(10, 8), QVariant(2.0));
+    EXPECT_EQ(run.text(16, 1), QStringLiteral("Holz GmbH"));
+    EXPECT_EQ(run.text(19, 1), QStringLiteral("HAB: \u212A-1"));
+    EXPECT_EQ(run.value(23, 8), QVariant(3.0));
+}
+
 // A list number that holds a comma or an apostrophe is reported as itself;
 // the heading shows it as the sheet always has, without apostrophes.
 TEST_P(KontrolllisteWriter, ListNumbersWithCommaOrApostrophe)

@@ -1,6 +1,7 @@
 #include "outside/database/Database.h"
 #include "outside/workbook/Workbook.h"
 #include "reports/Writers.h"
+#include "support/LibreOfficeRun.h"
 #include "support/SqliteFixture.h"
 
 #include <QDir>
@@ -90,8 +91,7 @@ void expectComputedSums(const std::vector<QStringList>& rows, int sumRow)
 
 TEST(NutzungsnachweisLibreOffice, SumRowsAreComputedBySpreadsheet)
 {
-    const QString soffice = QStandardPaths::findExecutable("soffice");
-    if (soffice.isEmpty())
+    if (test::sofficeProgram().isEmpty())
         GTEST_SKIP() << "soffice is not installed";
 
     test::SqliteFixture fixture(kFixtureSql);
@@ -111,17 +111,15 @@ TEST(NutzungsnachweisLibreOffice, SumRowsAreComputedBySpreadsheet)
     const QString xlsx = dir.filePath("nachweis.xlsx");
     workbook->save(xlsx);
 
-    QProcess process;
-    process.start(
-        soffice,
-        {"-env:UserInstallation=" + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
-         "--headless", "--convert-to",
+    const test::LibreOfficeRun run = test::runLibreOffice(
+        {"--convert-to",
          "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-         "--outdir", dir.path(), xlsx});
-    ASSERT_TRUE(process.waitForFinished(180000));
+         "--outdir", dir.path(), xlsx},
+        dir.filePath("nachweis-NutzungsnachweisWO.csv"), 180000);
+    ASSERT_TRUE(run.finished);
 
     const auto wo = readCsv(dir.filePath("nachweis-NutzungsnachweisWO.csv"));
-    ASSERT_FALSE(wo.empty()) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(wo.empty()) << run.errors.toStdString();
     // Three rows above the sum: location C once with its area, once without.
     expectComputedSums(wo, 17);
     EXPECT_DOUBLE_EQ(cell(wo, 17, 5).toDouble(), 18.375);

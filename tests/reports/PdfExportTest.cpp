@@ -172,7 +172,7 @@ protected:
     QString m_xlsx = m_dir.filePath(QStringLiteral("Bericht.xlsx"));
 };
 
-TEST_F(BatchPdf, TheDemoReportHoldsEachListAndEverySheetInOrder)
+TEST_F(BatchPdf, TheDemoReportPdfFromLibreOfficeHoldsEachListAndEverySheetInOrder)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the PDF output is not tested";
@@ -213,7 +213,7 @@ TEST_F(BatchPdf, TheDemoReportHoldsEachListAndEverySheetInOrder)
                     .contains(QRegularExpression(QStringLiteral("Page size: +841\\.\\d+ x 595"))));
 }
 
-TEST_F(BatchPdf, APdfThatCannotBeWrittenLeavesNoWorkbook)
+TEST_F(BatchPdf, APdfFromLibreOfficeThatCannotBeWrittenLeavesNoWorkbook)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed: the PDF output is not tested";

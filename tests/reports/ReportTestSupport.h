@@ -27,6 +27,7 @@ struct KontrolllisteRun {
     std::unique_ptr<Database> database;
     std::unique_ptr<Workbook> workbook;
     QStringList statuses;
+    QStringList warnings;
     StatementSource statements;
 
     KontrolllisteRun(const SqliteFixture& fixture, const QString& listType,
@@ -46,7 +47,8 @@ struct KontrolllisteRun {
                               listType,
                               kRunDay,
                               [this](const QString& text) { statuses << text; },
-                              statements};
+                              statements,
+                              [this](const QString& text) { warnings << text; }};
         Kontrollliste_Erstellen(context, lists);
     }
 

@@ -2,6 +2,7 @@
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "reports/CalcProfile.h"
+#include "reports/RescuedReport.h"
 #include "reports/ViewerLauncher.h"
 
 #include <QDir>
@@ -41,8 +42,10 @@ public:
         QStringList arguments;
         QStringList environment;
         EndHandler onEnd;
+        ShownHandler onShown;
     };
     QStringList installed;
+    bool calcHasWindows = true;
     std::vector<Call> tracked;
     std::vector<Call> detached;
     int stops = 0;
@@ -51,15 +54,18 @@ public:
     {
         return installed.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
     }
+    bool canShowWindows(const QString&) const override { return calcHasWindows; }
     bool startTracked(const QString& program, const QStringList& arguments,
                       const QStringList& environment, EndHandler onEnd) override
     {
-        tracked.push_back({program, arguments, environment, std::move(onEnd)});
+        tracked.push_back({program, arguments, environment, std::move(onEnd), {}});
         return true;
     }
-    bool startDetached(const QString& program, const QStringList& arguments) override
+    bool startOpener(const QString& program, const QStringList& arguments, const QString& file,
+                     ShownHandler onShown) override
     {
-        detached.push_back({program, arguments, {}, {}});
+        EXPECT_EQ(arguments, QStringList{file});
+        detached.push_back({program, arguments, {}, {}, std::move(onShown)});
         return true;
     }
     void stopTracked() override { ++stops; }
@@ -162,24 +168,45 @@ bool makeSocketFile(const QString& path)
     return bound;
 }
 
+// What a rescued report holds while the failure is being handled: its
+// contents, read from its file, and its label.
+struct Rescued {
+    QByteArray contents;
+    QString description;
+    bool operator==(const Rescued&) const = default;
+};
+
+std::vector<Rescued> readRescued(const std::vector<RescuedReport>& reports)
+{
+    std::vector<Rescued> read;
+    for (const RescuedReport& report : reports)
+        read.push_back({report.contents(), report.label().description});
+    return read;
+}
+
+constexpr qint64 kAtOnce = 1000;
+constexpr qint64 kAMinute = 60000;
+
 // Each start of Calc is watched to its end. A start that hands its report to
 // the running instance ends at once with success; a failure end, however
 // late, hands back the reports that instance held, and only when no Calc
-// runs any more do its files, temporary folder and pipe go.
+// runs any more do its files, temporary folder and pipe go. A rescued
+// report's file stays while the failure is handled.
 TEST_F(SpreadsheetApplicationTest, AReportStaysUntilCalcHasEndedNormally)
 {
     auto app = application({QStringLiteral("soffice")});
-    std::vector<std::vector<QByteArray>> failures;
-    app->setViewerFailureHandler(
-        [&](const std::vector<QByteArray>& reports) { failures.push_back(reports); });
+    std::vector<std::vector<Rescued>> failures;
+    app->setViewerFailureHandler([&](const std::vector<RescuedReport>& reports) {
+        failures.push_back(readRescued(reports));
+    });
     Workbook& workbook = app->addWorkbook(m_template);
     QStringList files;
-    QList<QByteArray> written;
+    QList<Rescued> written;
     for (const char* text : {"erster", "zweiter", "dritter"}) {
         workbook.activeSheet().setValue(1, 1, QString::fromUtf8(text));
-        ASSERT_TRUE(app->show());
+        ASSERT_TRUE(app->show({QString::fromUtf8(text), QStringLiteral("bericht.xlsx")}));
         files << m_launcher->tracked.back().arguments.at(5);
-        written << contents(files.back());
+        written << Rescued{contents(files.back()), QString::fromUtf8(text)};
     }
     const FakeLauncher::Call& first = m_launcher->tracked.front();
     const QString profile = QUrl(first.arguments.at(0).section(QLatin1Char('='), 1)).toLocalFile();
@@ -196,17 +223,18 @@ TEST_F(SpreadsheetApplicationTest, AReportStaysUntilCalcHasEndedNormally)
     const QString pipe = calcPipePaths(profile).first();
     ASSERT_TRUE(makeSocketFile(pipe)) << pipe.toStdString();
 
-    m_launcher->tracked.at(1).onEnd(true);  // handed over
-    m_launcher->tracked.at(2).onEnd(false); // failed while the first runs
+    m_launcher->tracked.at(1).onEnd(true, kAtOnce);   // handed over
+    m_launcher->tracked.at(2).onEnd(false, kAMinute); // failed while the first runs
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_EQ(failures.back(), std::vector<QByteArray>{written.at(2)});
+    EXPECT_EQ(failures.back(), std::vector<Rescued>{written.at(2)});
+    EXPECT_FALSE(QFileInfo::exists(files.at(2)));
     EXPECT_TRUE(QFileInfo::exists(files.at(0)));
     EXPECT_TRUE(QFileInfo::exists(files.at(1)));
     EXPECT_TRUE(QFileInfo::exists(pipe));
 
-    m_launcher->tracked.at(0).onEnd(false); // crashed, holding two reports
+    m_launcher->tracked.at(0).onEnd(false, kAMinute); // crashed, holding two reports
     ASSERT_EQ(failures.size(), 2u);
-    EXPECT_EQ(failures.back(), (std::vector<QByteArray>{written.at(0), written.at(1)}));
+    EXPECT_EQ(failures.back(), (std::vector<Rescued>{written.at(0), written.at(1)}));
     for (const QString& file : files)
         EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_FALSE(QFileInfo::exists(calcTemp));
@@ -216,10 +244,56 @@ TEST_F(SpreadsheetApplicationTest, AReportStaysUntilCalcHasEndedNormally)
     ASSERT_TRUE(app->show());
     EXPECT_TRUE(QFileInfo(calcTemp).isDir());
     const QString next = m_launcher->tracked.back().arguments.at(5);
-    m_launcher->tracked.back().onEnd(true);
+    m_launcher->tracked.back().onEnd(true, kAMinute);
     EXPECT_EQ(failures.size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(next));
     EXPECT_FALSE(QFileInfo::exists(calcTemp));
+
+    // A Calc that ends at once with success, with no instance to hand its
+    // report to, has shown nothing.
+    ASSERT_TRUE(app->show({QStringLiteral("vierter"), QStringLiteral("b.xlsx")}));
+    const QByteArray fourth = contents(m_launcher->tracked.back().arguments.at(5));
+    m_launcher->tracked.back().onEnd(true, kAtOnce);
+    ASSERT_EQ(failures.size(), 3u);
+    EXPECT_EQ(failures.back(), (std::vector<Rescued>{{fourth, QStringLiteral("vierter")}}));
+}
+
+// A LibreOffice without windows is passed over for the desktop's default.
+TEST_F(SpreadsheetApplicationTest, CalcWithoutWindowsIsPassedOver)
+{
+    auto app = application({QStringLiteral("soffice"), QStringLiteral("xdg-open")});
+    m_launcher->calcHasWindows = false;
+    app->addWorkbook(m_template);
+    ASSERT_TRUE(app->show());
+    EXPECT_TRUE(m_launcher->tracked.empty());
+    EXPECT_EQ(m_launcher->detached.size(), 1u);
+    m_launcher->installed = QStringList{QStringLiteral("soffice")};
+    EXPECT_FALSE(app->show());
+}
+
+// The desktop's opener tells whether a program took up the copy; one that
+// nothing showed is rescued with its label and goes after that.
+TEST_F(SpreadsheetApplicationTest, ACopyThatNothingShowedIsRescued)
+{
+    auto app = application({QStringLiteral("xdg-open")});
+    std::vector<std::vector<Rescued>> failures;
+    app->setViewerFailureHandler([&](const std::vector<RescuedReport>& reports) {
+        failures.push_back(readRescued(reports));
+    });
+    app->addWorkbook(m_template);
+    ASSERT_TRUE(app->show({QStringLiteral("gezeigt"), QStringLiteral("a.xlsx")}));
+    ASSERT_TRUE(app->show({QStringLiteral("verloren"), QStringLiteral("b.xlsx")}));
+    ASSERT_EQ(m_launcher->detached.size(), 2u);
+    const QString shown = m_launcher->detached.front().arguments.value(0);
+    const QString lost = m_launcher->detached.back().arguments.value(0);
+    const QByteArray lostContents = contents(lost);
+    m_launcher->detached.front().onShown(true);
+    EXPECT_TRUE(failures.empty());
+    m_launcher->detached.back().onShown(false);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures.back(), (std::vector<Rescued>{{lostContents, QStringLiteral("verloren")}}));
+    EXPECT_TRUE(QFileInfo::exists(shown));
+    EXPECT_FALSE(QFileInfo::exists(lost));
 }
 
 // Calc keeps a document window's state in its profile: the private profile

@@ -1,11 +1,10 @@
 #include "ReportTestSupport.h"
+#include "SourceComparison.h"
 #include "outside/database/Database.h"
 #include "outside/workbook/Workbook.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/ReportRun.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,158 +14,26 @@ namespace {
 // Both sources write the whole report from the same database; every cell,
 // merge, column width and row height must come out the same.
 
-QString generator()
-{
-    return QStringLiteral(KL_BINARY_DIR "/kl-demo-db");
-}
-QString templatePath()
-{
-    return QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx");
-}
-
 class Databases : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QFile::exists(generator()) || !QFile::exists(templatePath()))
+        if (!test::comparisonToolsBuilt())
             GTEST_SKIP() << "kl-demo-db and the template are not built in " KL_BINARY_DIR;
     }
 
-    // A database of kl-demo-db with these options, on a fixed day.
     QString make(const QStringList& options)
     {
-        const QString path = m_dir.filePath(QStringLiteral("db%1.sqlite").arg(m_made++));
-        QProcess process;
-        process.start(generator(),
-                      QStringList{path, QStringLiteral("--today"), QStringLiteral("2026-12-22")} +
-                          options);
-        const bool done = process.waitForFinished(120000) &&
-                          process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-        EXPECT_TRUE(done) << process.readAllStandardError().toStdString();
-        return QStringLiteral("Provider=SQLite;Data Source=") + path;
+        return test::makeDemoDatabase(m_dir.filePath(QStringLiteral("db%1.sqlite").arg(m_made++)),
+                                      options);
     }
 
     QTemporaryDir m_dir;
     int m_made = 0;
 };
 
-RowSet query(Database& database, const QString& sql, const QVariantList& values = {})
-{
-    SqlStatement statement;
-    statement.line(sql);
-    for (const QVariant& value : values)
-        statement.bind(value);
-    return database.execute(statement);
-}
-
-QStringList listTypes(Database& database)
-{
-    QStringList types;
-    for (RowSet rows = query(database, QStringLiteral("select text from listenart order by "
-                                                      "listenart"));
-         !rows.eof(); rows.moveNext())
-        types << rows.field(QStringLiteral("text")).toString();
-    return types;
-}
-
-// The lists of a type in their order, a list of another type (no lots of
-// this one) and a number that no list has.
-QStringList listsOf(Database& database, const QString& type)
-{
-    QStringList lists;
-    for (RowSet rows = query(database,
-                             QStringLiteral("select distinct logs.liste from logs inner join "
-                                            "listenart on listenart.listenart = logs.listenart "
-                                            "where listenart.text = ? order by logs.liste"),
-                             {type});
-         !rows.eof(); rows.moveNext())
-        lists << rows.field(QStringLiteral("liste")).toString();
-    RowSet other = query(database,
-                         QStringLiteral("select min(logs.liste) as liste from logs inner join "
-                                        "listenart on listenart.listenart = logs.listenart where "
-                                        "listenart.text <> ?"),
-                         {type});
-    if (!other.field(QStringLiteral("liste")).isNull())
-        lists.insert(lists.size() / 2, other.field(QStringLiteral("liste")).toString());
-    lists << QStringLiteral("0000-0000");
-    return lists;
-}
-
-std::unique_ptr<Workbook> report(const QString& connection, const QString& type,
-                                 const QStringList& lists, StatementSource statements)
-{
-    const auto database = Database::open(connection);
-    auto workbook = Workbook::fromTemplate(templatePath());
-    ReportSelection selection;
-    selection.listType = type;
-    selection.listNumbers = lists;
-    selection.kontrollliste = selection.nutzungsnachweisWO = selection.nutzungsnachweisNA = true;
-    selection.statements = statements;
-    runReports(*database, *workbook, selection, test::kRunDay, [](const QString&) {});
-    return workbook;
-}
-
-QString describe(const QVariant& value)
-{
-    return value.isNull() ? QStringLiteral("(leer)")
-                          : QStringLiteral("%1 %2").arg(QString::fromLatin1(value.typeName()),
-                                                        value.toString());
-}
-
-// Number format, font, wrapping and the four sides' lines of a cell.
-QString formatOf(const Worksheet& sheet, int row, int column)
-{
-    const CellFont font = sheet.font(row, column);
-    QString text = QStringLiteral("%1 | %2 %3%4 | %5")
-                       .arg(sheet.numberFormat(row, column), font.name)
-                       .arg(font.size)
-                       .arg(font.bold ? QStringLiteral(" bold") : QString())
-                       .arg(sheet.wrapText(row, column) ? QStringLiteral("wrap") : QString());
-    for (int edge = xl::xlEdgeLeft; edge <= xl::xlEdgeRight; ++edge) {
-        const BorderLine line = sheet.border(row, column, edge);
-        text +=
-            QStringLiteral(" | %1 %2 %3").arg(line.lineStyle).arg(line.weight).arg(line.colorIndex);
-    }
-    return text;
-}
-
-// The first differences between two sheets, as readable lines.
-QStringList differences(const Worksheet& exact, const Worksheet& batched)
-{
-    QStringList found;
-    auto differ = [&](const QString& where, const QString& a, const QString& b) {
-        if (a != b && found.size() < 10)
-            found << QStringLiteral("%1 %2: exact %3, batched %4").arg(exact.name(), where, a, b);
-    };
-    const int rows = std::max(exact.lastUsedRow(), batched.lastUsedRow());
-    const int columns = std::max(exact.lastUsedColumn(), batched.lastUsedColumn());
-    differ(QStringLiteral("last row"), QString::number(exact.lastUsedRow()),
-           QString::number(batched.lastUsedRow()));
-    for (int row = 1; row <= rows; ++row) {
-        differ(QStringLiteral("height of row %1").arg(row),
-               QString::number(exact.rowHeight(row), 'g', 17),
-               QString::number(batched.rowHeight(row), 'g', 17));
-        for (int column = 1; column <= columns; ++column) {
-            const QString cell = QStringLiteral("R%1C%2").arg(row).arg(column);
-            differ(cell, describe(exact.value(row, column)), describe(batched.value(row, column)));
-            differ(cell + QStringLiteral(" format"), formatOf(exact, row, column),
-                   formatOf(batched, row, column));
-        }
-    }
-    for (int column = 1; column <= columns; ++column)
-        differ(QStringLiteral("width of column %1").arg(column),
-               QString::number(exact.columnWidth(column), 'g', 17),
-               QString::number(batched.columnWidth(column), 'g', 17));
-    auto merges = [](const Worksheet& sheet) {
-        QStringList texts;
-        for (const CellRange& range : sheet.mergedRanges())
-            texts << range.address();
-        texts.sort();
-        return texts.join(u' ');
-    };
-    differ(QStringLiteral("merges"), merges(exact), merges(batched));
-    return found;
-}
+using test::listsOf;
+using test::listTypes;
 
 struct DatabaseCase {
     const char* name;
@@ -197,14 +64,9 @@ TEST_F(Databases, BothSourcesWriteTheSameWorkbook)
         const auto database = Database::open(connection);
         for (const QString& type : listTypes(*database)) {
             SCOPED_TRACE(type.toStdString());
-            const QStringList lists = listsOf(*database, type);
-            const auto exact = report(connection, type, lists, StatementSource::Exact);
-            const auto batched = report(connection, type, lists, StatementSource::Batched);
-            for (const QString& sheet : test::reportSheetNames()) {
-                const QStringList found =
-                    differences(*exact->findWorksheet(sheet), *batched->findWorksheet(sheet));
-                EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
-            }
+            const QStringList found =
+                test::reportDifferences(connection, type, listsOf(*database, type));
+            EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
         }
     }
 }
@@ -223,7 +85,7 @@ TEST_F(Databases, ChunksOfAnySizeWriteTheSameSheet)
     lists.insert(3, lists.at(1)); // a list asked for twice is written twice
 
     auto sheetFrom = [&](auto makeSource) {
-        auto workbook = Workbook::fromTemplate(templatePath());
+        auto workbook = Workbook::fromTemplate(test::reportTemplate());
         ReportContext context{*database, workbook->activate(QStringLiteral("Kontrollliste")), type,
                               test::kRunDay};
         const std::unique_ptr<KontrolllisteSource> source = makeSource();
@@ -236,8 +98,8 @@ TEST_F(Databases, ChunksOfAnySizeWriteTheSameSheet)
         const auto batched =
             sheetFrom([&] { return batchedKontrolllisteSource(*database, type, chunk); });
         const QStringList found =
-            differences(*exact->findWorksheet(QStringLiteral("Kontrollliste")),
-                        *batched->findWorksheet(QStringLiteral("Kontrollliste")));
+            test::differences(*exact->findWorksheet(QStringLiteral("Kontrollliste")),
+                              *batched->findWorksheet(QStringLiteral("Kontrollliste")));
         EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
     }
 }
@@ -254,7 +116,7 @@ TEST_F(Databases, BatchedStatementsGrowOnlyWithTheChunks)
         const auto database = Database::open(connection);
         const QString type = QStringLiteral("Holzliste");
         const QStringList lists = listsOf(*database, type);
-        auto workbook = Workbook::fromTemplate(templatePath());
+        auto workbook = Workbook::fromTemplate(test::reportTemplate());
         ReportContext context{*database, workbook->activate(QStringLiteral("Kontrollliste")), type,
                               test::kRunDay};
         const auto source = batchedKontrolllisteSource(*database, type, chunk);
@@ -286,7 +148,7 @@ TEST_F(Databases, WholeReportStatementsDoNotGrowWithTheLots)
                   QString::fromLatin1(lists), QStringLiteral("--lots"), QString::fromLatin1(lots),
                   QStringLiteral("--logs"), QStringLiteral("2")});
         const auto database = Database::open(connection);
-        auto workbook = Workbook::fromTemplate(templatePath());
+        auto workbook = Workbook::fromTemplate(test::reportTemplate());
         ReportSelection selection;
         selection.listType = type;
         selection.listNumbers = listsOf(*database, type);

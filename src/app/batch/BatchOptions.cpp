@@ -44,6 +44,10 @@ constexpr OptionSpec kOptions[] = {
      "exact: die einzelnen Abfragen; batched: gebündelt (Standard, sonst Abfragen= der "
      "Konfigurationsdatei).",
      "exact|batched"},
+    {"statement-timeout",
+     "Zeitlimit jeder Abfrage in Sekunden, 0: keines (sonst Abfragezeitlimit= der "
+     "Konfigurationsdatei).",
+     "SECONDS"},
     {"help", nullptr, nullptr},
     {"version", "Name und Version ausgeben.", nullptr},
     {"pdf", "Zu schreibende PDF-Datei (mit LibreOffice).", "FILE"},
@@ -63,84 +67,89 @@ void addOptions(QCommandLineParser& parser)
     }
 }
 
-} // namespace
+// The parsed command line, and the refusal of a wrong one: its message and
+// the help text, exit code 2.
+class ParsedOptions {
+public:
+    explicit ParsedOptions(const QCommandLineParser& parser) : m_parser(parser) {}
+    bool isSet(const char* name) const { return m_parser.isSet(QString::fromLatin1(name)); }
+    QString value(const char* name) const { return m_parser.value(QString::fromLatin1(name)); }
+    QStringList values(const char* name) const
+    {
+        return m_parser.values(QString::fromLatin1(name));
+    }
+    [[noreturn]] void refuse(const QString& message) const
+    {
+        throw BatchExit{kExitUsage, message + QStringLiteral("\n\n") + m_parser.helpText()};
+    }
 
-BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& arguments)
+private:
+    const QCommandLineParser& m_parser;
+};
+
+// List type, year, dates and lists: which lists the run takes.
+void readListChoice(const ParsedOptions& parsed, BatchOptions& options)
 {
-    parser.setApplicationDescription(
-        QStringLiteral("Erstellt die Berichte der Kontrollliste ohne Fenster."));
-    addOptions(parser);
-    const auto isSet = [&parser](const char* name) {
-        return parser.isSet(QString::fromLatin1(name));
-    };
-    const auto value = [&parser](const char* name) {
-        return parser.value(QString::fromLatin1(name));
-    };
-
-    const auto usage = [&parser](const QString& message) {
-        return BatchExit{kExitUsage, message + QStringLiteral("\n\n") + parser.helpText()};
-    };
-    if (!parser.parse(arguments))
-        throw usage(parser.errorText());
-    if (isSet("help")) {
-        BatchOptions answer;
-        answer.infoText = parser.helpText().toLocal8Bit();
-        return answer;
-    }
-    if (isSet("version")) {
-        BatchOptions answer;
-        answer.infoText =
-            QByteArray("kontrollliste-batch (") + kProductName + ") " + kVersionText + '\n';
-        return answer;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        // A stray connection text is shown masked, as everywhere else.
-        throw usage(QStringLiteral("Unbekanntes Argument: ") +
-                    maskConnectionText(parser.positionalArguments().first()));
-
-    BatchOptions options;
-    options.fields = {value("connection").trimmed(), value("ini").trimmed(),
-                      value("access-level").trimmed()};
-    // An empty relation column is a choice of its own: no relation join.
-    if (isSet("rel-column"))
-        options.fields << value("rel-column").trimmed();
-    options.listTypeGiven = isSet("list-type");
-    options.listType = value("list-type");
-    options.yearGiven = isSet("year");
-    options.year = value("year");
-    options.fromDate = value("from");
-    options.toDate = value("to");
+    options.listTypeGiven = parsed.isSet("list-type");
+    options.listType = parsed.value("list-type");
+    options.yearGiven = parsed.isSet("year");
+    options.year = parsed.value("year");
+    options.fromDate = parsed.value("from");
+    options.toDate = parsed.value("to");
     for (const QString& date : {options.fromDate, options.toDate}) {
         if (!date.isEmpty() && !isDate(date))
-            throw usage(QStringLiteral("Ungültiges Datum: ") + date +
-                        QStringLiteral(" (erwartet TT.MM.JJJJ)"));
+            parsed.refuse(QStringLiteral("Ungültiges Datum: ") + date +
+                          QStringLiteral(" (erwartet TT.MM.JJJJ)"));
     }
     // A from-date alone reaches to the end of 2050, as in the window; a
     // to-date alone would be ignored there without a word.
-    if (isSet("to") && !isSet("from"))
-        throw usage(QStringLiteral("--to nur zusammen mit --from angeben."));
-    options.printLists = isSet("print-lists");
-    options.all = isSet("all");
-    options.lists = parser.values(QStringLiteral("list"));
+    if (parsed.isSet("to") && !parsed.isSet("from"))
+        parsed.refuse(QStringLiteral("--to nur zusammen mit --from angeben."));
+    options.printLists = parsed.isSet("print-lists");
+    options.all = parsed.isSet("all");
+    options.lists = parsed.values("list");
     // An empty list number would make the run write nothing and still
     // succeed.
     for (const QString& number : options.lists) {
         if (number.isEmpty())
-            throw usage(QStringLiteral("--list braucht eine Listennummer."));
+            parsed.refuse(QStringLiteral("--list braucht eine Listennummer."));
     }
-    options.templatePath = value("template");
-    if (isSet("statements")) {
-        const QString source = value("statements").trimmed().toLower();
-        if (source == QStringLiteral("exact"))
-            options.statements = StatementSource::Exact;
-        else if (source == QStringLiteral("batched"))
-            options.statements = StatementSource::Batched;
-        else
-            throw usage(QStringLiteral("--statements erwartet exact oder batched: ") +
-                        value("statements"));
-    }
-    options.output = value("output");
-    options.pdf = value("pdf");
+}
+
+// How the reports read the database.
+void readStatementChoice(const ParsedOptions& parsed, BatchOptions& options)
+{
+    if (!parsed.isSet("statements"))
+        return;
+    const QString source = parsed.value("statements").trimmed().toLower();
+    if (source == QStringLiteral("exact"))
+        options.statements = StatementSource::Exact;
+    else if (source == QStringLiteral("batched"))
+        options.statements = StatementSource::Batched;
+    else
+        parsed.refuse(QStringLiteral("--statements erwartet exact oder batched: ") +
+                      parsed.value("statements"));
+}
+
+// The time limit of every statement; none given: the configuration's.
+void readStatementTimeout(const ParsedOptions& parsed, BatchOptions& options)
+{
+    if (!parsed.isSet("statement-timeout"))
+        return;
+    bool ok = false;
+    const int seconds = parsed.value("statement-timeout").trimmed().toInt(&ok);
+    if (!ok || seconds < 0)
+        parsed.refuse(QStringLiteral("--statement-timeout erwartet eine Zahl von Sekunden "
+                                     "(0: kein Zeitlimit): ") +
+                      parsed.value("statement-timeout"));
+    options.statementTimeout = seconds;
+}
+
+// The .xlsx and the PDF file, which must be two files.
+void readTargets(const ParsedOptions& parsed, BatchOptions& options)
+{
+    options.output = parsed.value("output");
+    options.pdf = parsed.value("pdf");
     // Neither file may exist yet, so their folders are resolved, links and all.
     const auto resolved = [](const QString& path) {
         const QFileInfo info(path);
@@ -148,15 +157,15 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
         return folder.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
                                 : QDir(folder).filePath(info.fileName());
     };
-    const auto samePath = [&resolved](const QString& a, const QString& b) {
-        return resolved(a) == resolved(b);
-    };
     if (!options.pdf.isEmpty() && !options.output.isEmpty() &&
-        samePath(options.pdf, options.output))
-        throw usage(QStringLiteral("--output und --pdf nennen dieselbe Datei."));
+        resolved(options.pdf) == resolved(options.output))
+        parsed.refuse(QStringLiteral("--output und --pdf nennen dieselbe Datei."));
+}
 
+void readReports(const ParsedOptions& parsed, BatchOptions& options)
+{
     const QString names =
-        isSet("reports") ? value("reports") : QStringLiteral("kontrollliste,wo,na");
+        parsed.isSet("reports") ? parsed.value("reports") : QStringLiteral("kontrollliste,wo,na");
     for (const QString& raw : names.split(QLatin1Char(','))) {
         const QString name = raw.trimmed().toLower();
         if (name == QStringLiteral("kontrollliste"))
@@ -166,14 +175,53 @@ BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& argumen
         else if (name == QStringLiteral("na"))
             options.reports.nutzungsnachweisNA = true;
         else
-            throw usage(QStringLiteral("Unbekannter Bericht: ") + raw);
+            parsed.refuse(QStringLiteral("Unbekannter Bericht: ") + raw);
     }
+}
 
+} // namespace
+
+BatchOptions parseOptions(QCommandLineParser& parser, const QStringList& arguments)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Erstellt die Berichte der Kontrollliste ohne Fenster."));
+    addOptions(parser);
+    const ParsedOptions parsed(parser);
+    if (!parser.parse(arguments))
+        parsed.refuse(parser.errorText());
+    if (parsed.isSet("help")) {
+        BatchOptions answer;
+        answer.infoText = parser.helpText().toLocal8Bit();
+        return answer;
+    }
+    if (parsed.isSet("version")) {
+        BatchOptions answer;
+        answer.infoText =
+            QByteArray("kontrollliste-batch (") + kProductName + ") " + kVersionText + '\n';
+        return answer;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        // A stray connection text is shown masked, as everywhere else.
+        parsed.refuse(QStringLiteral("Unbekanntes Argument: ") +
+                      maskConnectionText(parser.positionalArguments().first()));
+
+    BatchOptions options;
+    options.fields = {parsed.value("connection").trimmed(), parsed.value("ini").trimmed(),
+                      parsed.value("access-level").trimmed()};
+    // An empty relation column is a choice of its own: no relation join.
+    if (parsed.isSet("rel-column"))
+        options.fields << parsed.value("rel-column").trimmed();
+    readListChoice(parsed, options);
+    options.templatePath = parsed.value("template");
+    readStatementChoice(parsed, options);
+    readStatementTimeout(parsed, options);
+    readTargets(parsed, options);
+    readReports(parsed, options);
     if (!options.printLists) {
         if (options.all == !options.lists.isEmpty())
-            throw usage(QStringLiteral("Genau eines von --list oder --all angeben."));
+            parsed.refuse(QStringLiteral("Genau eines von --list oder --all angeben."));
         if (options.output.isEmpty() && options.pdf.isEmpty())
-            throw usage(QStringLiteral("--output oder --pdf fehlt."));
+            parsed.refuse(QStringLiteral("--output oder --pdf fehlt."));
     }
     return options;
 }

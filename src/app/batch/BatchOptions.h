@@ -37,6 +37,7 @@ struct BatchOptions {
     QString templatePath;
     QString output;
     std::optional<StatementSource> statements; // else the configuration's
+    std::optional<int> statementTimeout;       // seconds; else the configuration's
     QString pdf;
     // After --help or --version: their text for standard output, which is
     // all the command then does.

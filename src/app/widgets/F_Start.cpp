@@ -83,6 +83,13 @@ void F_Start::setTemplateChooser(std::function<std::optional<QString>(const QStr
 
 void F_Start::setSavePathAsker(std::function<QString()> asker)
 {
+    m_savePathAsker = [asker = std::move(asker)](const QString&, const QString&) {
+        return asker();
+    };
+}
+
+void F_Start::setSavePathAsker(std::function<QString(const QString&, const QString&)> asker)
+{
     m_savePathAsker = std::move(asker);
 }
 
@@ -132,6 +139,7 @@ bool F_Start::load(const QStringList& arguments, SingleInstance* singleInstance)
 
     try {
         m_conDatabase = Database::open(m_settings.connectionText);
+        m_conDatabase->setStatementTimeout(m_settings.statementTimeoutSeconds);
     } catch (const DatabaseError& error) {
         // The window stays open and empty; without this message the user
         // would see no cause.

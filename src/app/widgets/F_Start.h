@@ -27,6 +27,8 @@ namespace kl {
 
 class Database;
 class DatabaseError;
+class RescuedReport;
+struct ReportLabel;
 class ReportService;
 class SingleInstance;
 class SpreadsheetApplication;
@@ -60,6 +62,8 @@ public:
     void setSpreadsheetFactory(std::function<std::unique_ptr<SpreadsheetApplication>()> factory);
     void setTemplateChooser(std::function<std::optional<QString>(const QStringList&)> chooser);
     void setSavePathAsker(std::function<QString()> asker);
+    // The same, told the dialog's caption and the suggested file name.
+    void setSavePathAsker(std::function<QString(const QString&, const QString&)> asker);
 
     const StartupSettings& settings() const { return m_settings; }
     Database* conDatabase() const { return m_conDatabase.get(); }
@@ -91,11 +95,19 @@ private:
     void FillListView();
     int OnlyDate(int keyAscii, QLineEdit* activeControl) const;
     void SelectText();
+    // Starts no program: makes the viewer's stand-in, finds the template
+    // and opens it as the new workbook. The viewer starts when a report is
+    // shown.
     void StartExcel();
+    // The report run on the selected lists, then the workbook shown.
     void ExcelDocument_Aktualisieren();
     void SaveFormPos();
 
     void createControls();
+    void createSelectionControls();
+    void createListView();
+    void createReportControls();
+    void fitControls();
     void setTabOrderChain();
     void centreOnScreen();
     void fitListToHeight(int room);
@@ -105,8 +117,9 @@ private:
     void dateBoxLostFocus(QLineEdit* box);
     void focusBackTo(QLineEdit* box);
     std::optional<QString> chooseTemplate(const QStringList& names);
-    QString askSavePath();
-    void offerLostReports(const std::vector<QByteArray>& reports);
+    QString askSavePath(const QString& caption, const QString& fileName);
+    QString askSavePath(const ReportLabel& label);
+    void offerLostReports(const std::vector<RescuedReport>& reports);
     // The run service with the status line and the wait cursor as its
     // front end; warnings go to warning, when given.
     ReportService reportService(std::function<void(const QString&)> warning = {});
@@ -145,8 +158,10 @@ private:
     std::unique_ptr<TemplateLister> m_lister;
     std::function<std::unique_ptr<SpreadsheetApplication>()> m_spreadsheetFactory;
     std::function<std::optional<QString>(const QStringList&)> m_templateChooser;
-    std::function<QString()> m_savePathAsker;
+    std::function<QString(const QString&, const QString&)> m_savePathAsker;
     int m_listQueryCount = 0;
+    // Report runs so far; names a run's report should it be rescued.
+    int m_runs = 0;
     int m_sortKey = 0;
     // Sorting is on from the start, by "HAB" ascending; nothing switches it off.
     bool m_sorted = true;

@@ -127,7 +127,17 @@ void F_Start::fitListToHeight(int room)
 void F_Start::createControls()
 {
     setFont(windowFont());
+    createSelectionControls();
+    createListView();
+    createReportControls();
+    fitControls();
+    setTabOrderChain();
+    B_OK->setFocus();
+}
 
+// The frame of year, dates and list type above the list.
+void F_Start::createSelectionControls()
+{
     Frame2 = place(new QGroupBox(this), "Frame2", 4, 4, 477, 111);
     Label1 = place(label(Frame2, QStringLiteral("HHJahr:"), true), "Label1", 4, 12, 52, 14);
     const char* yearNames[] = {"btnJahr(0)", "btnJahr(1)", "btnJahr(2)", "btnJahr(3)"};
@@ -160,7 +170,10 @@ void F_Start::createControls()
     cmbListenart->setCompleter(nullptr);
     // Only a choice from the list counts as a click; typing does not.
     connect(cmbListenart, &QComboBox::activated, this, &F_Start::cmbListenart_Click);
+}
 
+void F_Start::createListView()
+{
     lblAuftrag = place(new QLabel(QStringLiteral("Betrieb:"), this), "lblAuftrag", 4, 120, 69, 17);
     lblAuftrag->setFont(boldFont(9.75));
 
@@ -177,7 +190,11 @@ void F_Start::createControls()
     ListView1->header()->setStretchLastSection(false);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this,
             &F_Start::ListView1_ColumnClick);
+}
 
+// The reports' check boxes, the status line and the buttons below the list.
+void F_Start::createReportControls()
+{
     Frame1 =
         place(new QGroupBox(QStringLiteral("Statistikauswahl"), this), "Frame1", 8, 472, 473, 65);
     chkKontrollliste = place(new QCheckBox(QStringLiteral("Kontrollliste"), Frame1),
@@ -199,7 +216,11 @@ void F_Start::createControls()
     connect(ButAbbrech, &QPushButton::clicked, this, &F_Start::ButAbbrech_Click);
     flbVorlagen = place(new QListWidget(this), "flbVorlagen", 0, 552, 81, 19);
     flbVorlagen->setVisible(false);
+}
 
+// Filters, alignment and type that the controls need once all exist.
+void F_Start::fitControls()
+{
     for (QLineEdit* box : {txtVon, txtBis, txt_Jahr})
         box->installEventFilter(this);
     cmbListenart->installEventFilter(this);
@@ -221,8 +242,6 @@ void F_Start::createControls()
     narrowWhereCut(ListView1,
                    ListView1->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000")) + 475 -
                        67 + 8);
-    setTabOrderChain();
-    B_OK->setFocus();
 }
 
 void F_Start::setTabOrderChain()

@@ -1,9 +1,12 @@
 #include "app/widgets/F_Start.h"
 
 #include "app/ReportService.h"
+#include "app/widgets/ConversionNotice.h"
 #include "outside/workbook/ExcelConstants.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
+#include "reports/ReportLabel.h"
+#include "reports/RescuedReport.h"
 #include "reports/SpreadsheetApplication.h"
 #include "reports/TemplateLister.h"
 #include "selection/widgets/dlgVorlagen.h"
@@ -11,11 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -44,38 +47,50 @@ std::optional<QString> F_Start::chooseTemplate(const QStringList& names)
     return dialog.chosen();
 }
 
-QString F_Start::askSavePath()
+QString F_Start::askSavePath(const QString& caption, const QString& fileName)
 {
     if (m_savePathAsker)
-        return m_savePathAsker();
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Arbeitsmappe speichern"),
-                                        QDir::home().filePath(QStringLiteral("Kontrollliste.xlsx")),
+        return m_savePathAsker(caption, fileName);
+    return QFileDialog::getSaveFileName(this, caption, QDir::home().filePath(fileName),
                                         QStringLiteral("Excel-Arbeitsmappe (*.xlsx)"));
 }
 
-void F_Start::offerLostReports(const std::vector<QByteArray>& reports)
+QString F_Start::askSavePath(const ReportLabel& label)
+{
+    if (label.description.isEmpty())
+        return askSavePath(QStringLiteral("Arbeitsmappe speichern"),
+                           QStringLiteral("Kontrollliste.xlsx"));
+    return askSavePath(QStringLiteral("Arbeitsmappe speichern: ") + label.description,
+                       label.fileName);
+}
+
+void F_Start::offerLostReports(const std::vector<RescuedReport>& reports)
 {
     if (m_closing)
         return;
     m_messages->showMessage(QStringLiteral("Excel konnte nicht gestartet werden."));
-    for (const QByteArray& report : reports) {
-        const QString path = askSavePath();
+    const ReportService service = reportService();
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        ReportLabel label = reports[i].label();
+        // Reports rescued together are counted, so that none is taken for
+        // another.
+        if (reports.size() > 1)
+            label.description += QStringLiteral(" (%1 von %2)").arg(i + 1).arg(reports.size());
+        const QString path = askSavePath(label);
         if (path.isEmpty())
             continue;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(report) != report.size() ||
-            !file.commit())
-            m_messages->showMessage(
-                QStringLiteral("Die Arbeitsmappe konnte nicht als „%1“ gespeichert werden.")
-                    .arg(path),
-                Icon::Critical);
+        try {
+            service.saveRescued(reports[i], path);
+        } catch (const WorkbookError& error) {
+            m_messages->showMessage(error.message(), Icon::Critical);
+        }
     }
 }
 
 void F_Start::StartExcel()
 {
     m_xlApp = m_spreadsheetFactory();
-    m_xlApp->setViewerFailureHandler([this](const std::vector<QByteArray>& reports) {
+    m_xlApp->setViewerFailureHandler([this](const std::vector<RescuedReport>& reports) {
         // Not from within the spreadsheet stand-in, which the save dialog's
         // own events might end.
         QTimer::singleShot(0, this, [this, reports] { offerLostReports(reports); });
@@ -147,6 +162,7 @@ void F_Start::ExcelDocument_Aktualisieren()
     selection.nutzungsnachweisWO = chkNutzungsnachweisWO->isChecked();
     selection.nutzungsnachweisNA = chkNutzungsnachweisNA->isChecked();
     selection.statements = m_settings.statements;
+    const ReportLabel label = reportLabel(selection, ++m_runs, QDateTime::currentDateTime());
     const bool anyReport =
         selection.kontrollliste || selection.nutzungsnachweisWO || selection.nutzungsnachweisNA;
 
@@ -164,7 +180,7 @@ void F_Start::ExcelDocument_Aktualisieren()
         reportService([&warnings](const QString& text) { warnings << text; });
     try {
         WaitCursor hourglass;
-        service.write(workbook, selection);
+        service.writeReports(workbook, selection);
         if (!warnings.isEmpty())
             LbStatus->setText(QStringLiteral("Fertig! ") + warnings.join(QLatin1Char(' ')));
     } catch (const ReportError& error) {
@@ -177,7 +193,8 @@ void F_Start::ExcelDocument_Aktualisieren()
     if (!workbook)
         return;
     try {
-        service.show(*m_xlApp, [this] { return askSavePath(); });
+        service.showWorkbook(*m_xlApp, label,
+                             [this](const ReportLabel& named) { return askSavePath(named); });
     } catch (const WorkbookError& error) {
         m_messages->showMessage(error.message(), Icon::Critical);
     }
@@ -194,15 +211,22 @@ ReportService F_Start::reportService(std::function<void(const QString&)> warning
         callbacks.warning = std::move(warning);
     // Converting a legacy template takes seconds; the status line shows it
     // and then returns to what it said.
+    // At start-up, before the window is shown, a small window of its own
+    // says it.
     callbacks.conversion = [this, hourglass = std::make_shared<std::optional<WaitCursor>>(),
-                            status = std::make_shared<QString>()](bool converting) {
+                            status = std::make_shared<QString>(),
+                            notice =
+                                std::make_shared<std::unique_ptr<QWidget>>()](bool converting) {
         if (converting) {
             *status = LbStatus->text();
             hourglass->emplace();
+            if (!isVisible())
+                *notice = showConversionNotice();
             LbStatus->setText(QStringLiteral("Vorlage wird umgewandelt ..."));
             LbStatus->repaint();
             return;
         }
+        notice->reset();
         hourglass->reset();
         LbStatus->setText(*status);
     };

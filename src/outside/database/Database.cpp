@@ -1,9 +1,12 @@
 #include "outside/database/Database.h"
 
+#include "common/ProcessCores.h"
 #include "outside/database/ConnectionText.h"
 #include "outside/database/DatabaseError.h"
+#include "outside/database/OdbcStatement.h"
 #include "outside/database/ParallelReaders.h"
 #include "outside/database/SqliteCollation.h"
+#include "outside/database/SqliteConnection.h"
 #include "outside/database/SqliteDates.h"
 
 #include <QFileInfo>
@@ -16,9 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 #include <optional>
 #include <sqlite3.h>
-#include <thread>
 #include <unordered_map>
 
 namespace kl {
@@ -58,14 +61,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
-{
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3_stmt* const*>(handle.constData());
-}
-
 // SQLite gets dates as the ISO texts it stores.
 QVariant bindable(const QVariant& value, SqlDialect dialect)
 {
@@ -78,33 +73,57 @@ QVariant bindable(const QVariant& value, SqlDialect dialect)
     return value;
 }
 
+// SQLite's side of the time limit: the progress handler breaks off a
+// statement once its deadline passed.
+struct SqliteDeadline {
+    std::chrono::steady_clock::time_point until;
+    bool armed = false;
+    bool passed = false;
+};
+
+int sqliteProgress(void* context)
+{
+    auto* deadline = static_cast<SqliteDeadline*>(context);
+    if (!deadline->armed || std::chrono::steady_clock::now() < deadline->until)
+        return 0;
+    deadline->passed = true;
+    return 1;
+}
+
+// Statements between two looks at the clock: about a millisecond's work.
+constexpr int kProgressSteps = 10000;
+
 } // namespace
 
 // Connections that read ahead beside the run's own: the report statements of
 // one chunk and the usage proofs, a few more than that would only hold
 // memory.
-constexpr unsigned kMaxParallelReaders = 10;
+constexpr int kMaxParallelReaders = 10;
+
+using Clock = std::chrono::steady_clock;
+
+double milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
 
 struct Database::Impl {
     QString connectionText;
     QString connectionName;
     SqlDialect dialect = SqlDialect::Sqlite;
     ConnectionText connection;
-    // One prepared query per statement text; rows are fetched eagerly, so a
-    // query is free again as soon as execute() returns.
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+    // SQLite: the statements run through SQLite itself on Qt's connection.
+    std::unique_ptr<SqliteConnection> sqliteStatements;
     bool isOpen = false;
     bool inReadTransaction = false;
+    int statementTimeoutSeconds = kDefaultStatementTimeoutSeconds;
+    SqliteDeadline deadline;
+    void* odbcConnection = nullptr; // the ODBC connection handle, for executeOdbc()
     long long executedStatements = 0;
-    std::chrono::steady_clock::duration statementTime{};
+    Clock::duration workTime{};
+    Clock::duration waitTime{};
+    double readerWorkMilliseconds = 0; // of the readers that have ended
 
-    // Statements read ahead, until execute() takes them.
-    struct ReadAhead {
-        QString text;
-        QVariantList values;
-        ParallelReaders::Ticket ticket;
-    };
-    std::vector<ReadAhead> readAhead;
     std::unique_ptr<ParallelReaders> readers;
     bool readersTried = false;
     sqlite3* sqlite = nullptr; // SQLite's own connection, for interrupt()
@@ -127,31 +146,25 @@ struct Database::Impl {
     }
     DatabaseError queryError(const QString& what, const QSqlError& error) const
     {
+        if (deadline.passed)
+            return timeLimitError(errorNumber(error));
         return DatabaseError(errorNumber(error), connection.scrub(what + errorText(error)));
     }
+    DatabaseError timeLimitError(int number) const
+    {
+        return DatabaseError(number,
+                             QStringLiteral("Die Abfrage hat das Zeitlimit von %1 s überschritten "
+                                            "(Abfragezeitlimit= in der Konfigurationsdatei) und "
+                                            "wurde abgebrochen.")
+                                 .arg(statementTimeoutSeconds),
+                             DatabaseError::Cause::TimeLimit);
+    }
+    RowSet executeSqlite(const QString& text, const QVariantList& values);
+    RowSet executeOdbc(const QString& text, const QVariantList& values) const;
 
     void openSqlite();
     void openOdbc(int loginTimeoutSeconds);
-    QSqlQuery& prepared(const QString& text);
-    RowSet fetch(QSqlQuery& query) const;
     ParallelReaders* parallelReaders();
-    std::vector<ReadAhead>::iterator findReadAhead(const QString& text, const QVariantList& values)
-    {
-        return std::find_if(readAhead.begin(), readAhead.end(), [&](const ReadAhead& read) {
-            return read.text == text && read.values == values;
-        });
-    }
-    // Its ticket, or none when the statement was not read ahead.
-    std::optional<ParallelReaders::Ticket> takeReadAhead(const QString& text,
-                                                         const QVariantList& values)
-    {
-        const auto found = findReadAhead(text, values);
-        if (found == readAhead.end())
-            return std::nullopt;
-        const ParallelReaders::Ticket ticket = found->ticket;
-        readAhead.erase(found);
-        return ticket;
-    }
     void endReadAhead();
 };
 
@@ -185,19 +198,24 @@ void Database::Impl::openSqlite()
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
     if (!registerSqliteCollation(handle))
         throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
+    sqlite3_progress_handler(handle, kProgressSteps, &sqliteProgress, &deadline);
+    sqliteStatements = std::make_unique<SqliteConnection>(handle);
     // SQLite reads the file lazily; a file that is no database shows here.
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-        throw openError(QStringLiteral("Die Datenbank kann nicht gelesen werden"),
-                        probe.lastError());
-    probe.finish();
+    try {
+        sqliteStatements->exec("select count(*) from sqlite_master");
+    } catch (const DatabaseError& error) {
+        throw openError(QStringLiteral("Die Datenbank kann nicht gelesen werden: ") +
+                        error.description().section(QStringLiteral(": "), 1));
+    }
     // A report's statements sort the logs of a thousand lists at once; with
     // SQLite's 2 MB default the sorts spill to temporary files.
-    QSqlQuery cache(db);
-    if (!cache.exec(QStringLiteral("pragma cache_size = -32768")))
+    try {
+        sqliteStatements->exec("pragma cache_size = -32768");
+    } catch (const DatabaseError& error) {
         throw openError(QStringLiteral("Der Speicher für die Datenbank kann nicht eingestellt "
-                                       "werden"),
-                        cache.lastError());
+                                       "werden: ") +
+                        error.description().section(QStringLiteral(": "), 1));
+    }
     // The file this connection reads, unless another was renamed onto its
     // path while it opened.
     const std::optional<FileIdentity> after = FileIdentity::of(file);
@@ -220,21 +238,39 @@ void Database::Impl::openOdbc(int loginTimeoutSeconds)
             QStringLiteral("Die Verbindung zum Datenbankserver kam nicht zustande (Zeitlimit %1 s)")
                 .arg(loginTimeoutSeconds),
             db.lastError());
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && handle.metaType().sizeOf() == sizeof(void*))
+        odbcConnection = *static_cast<void* const*>(handle.constData());
+    if (!odbcConnection)
+        throw openError(QStringLiteral("Der ODBC-Treiber von Qt gibt seine Verbindung nicht her."));
 }
 
-QSqlQuery& Database::Impl::prepared(const QString& text)
+RowSet Database::Impl::executeSqlite(const QString& text, const QVariantList& values)
 {
-    auto found = statements.find(text);
-    if (found != statements.end())
-        return *found->second;
-    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(connectionName, false));
-    query->setForwardOnly(true);
-    // ODBC gives decimals as texts otherwise.
-    if (dialect == SqlDialect::SqlServer)
-        query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!query->prepare(text))
-        throw queryError(query->lastError());
-    return *statements.emplace(text, std::move(query)).first->second;
+    struct Armed {
+        SqliteDeadline& deadline;
+        ~Armed() { deadline.armed = false; }
+    } armed{deadline};
+    deadline.passed = false;
+    deadline.armed = statementTimeoutSeconds > 0;
+    deadline.until =
+        std::chrono::steady_clock::now() + std::chrono::seconds(statementTimeoutSeconds);
+    try {
+        return sqliteStatements->run(text, values);
+    } catch (const DatabaseError& error) {
+        if (deadline.passed)
+            throw timeLimitError(error.number());
+        throw DatabaseError(error.number(), connection.scrub(error.description()));
+    }
+}
+
+RowSet Database::Impl::executeOdbc(const QString& text, const QVariantList& values) const
+{
+    try {
+        return kl::executeOdbc(odbcConnection, text, values, statementTimeoutSeconds);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(error.number(), connection.scrub(error.description()), error.cause());
+    }
 }
 
 ParallelReaders* Database::Impl::parallelReaders()
@@ -242,70 +278,33 @@ ParallelReaders* Database::Impl::parallelReaders()
     if (dialect != SqlDialect::Sqlite || !inReadTransaction || readersTried)
         return readers.get();
     readersTried = true;
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores < 2 || !fileIdentity)
+    // One core is the run's own; on one core alone a reader would only take
+    // turns with it.
+    const int count = helperThreads(kMaxParallelReaders);
+    if (count < 1 || !fileIdentity)
         return nullptr;
     // In WAL mode a writer commits beside the run's shared lock, and a
     // connection opened now could read its state.
-    QSqlQuery mode(QSqlDatabase::database(connectionName, false));
-    if (!mode.exec(QStringLiteral("pragma journal_mode")) || !mode.next() ||
-        mode.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+    try {
+        RowSet mode = sqliteStatements->run(QStringLiteral("pragma journal_mode"), {});
+        if (mode.eof() || mode.text(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+            return nullptr;
+        readers = std::make_unique<ParallelReaders>(connection.sqliteFile(), *fileIdentity, count);
+    } catch (const std::exception&) {
+        // Without readers every statement runs here, as it would anyway.
         return nullptr;
-    mode.finish();
-    readers = std::make_unique<ParallelReaders>(
-        connectionText, *fileIdentity, static_cast<int>(std::min(cores, kMaxParallelReaders)));
-    if (readers->size() == 0)
+    }
+    if (readers->threads() == 0)
         readers.reset();
     return readers.get();
 }
 
 void Database::Impl::endReadAhead()
 {
-    readAhead.clear();
+    if (readers)
+        readerWorkMilliseconds += readers->workMilliseconds();
     readers.reset();
     readersTried = false;
-}
-
-RowSet Database::Impl::fetch(QSqlQuery& query) const
-{
-    const QSqlRecord record = query.record();
-    QStringList columns;
-    std::vector<bool> dateColumn(static_cast<std::size_t>(record.count()), false);
-    sqlite3_stmt* stmt = dialect == SqlDialect::Sqlite ? sqliteStatement(query) : nullptr;
-    for (int i = 0; i < record.count(); ++i) {
-        columns << record.fieldName(i);
-        if (stmt && i < sqlite3_column_count(stmt))
-            dateColumn[static_cast<std::size_t>(i)] =
-                isDateDeclaredType(sqlite3_column_decltype(stmt, i));
-    }
-
-    std::vector<std::vector<QVariant>> rows;
-    while (query.next()) {
-        std::vector<QVariant> row;
-        row.reserve(dateColumn.size());
-        for (int i = 0; i < record.count(); ++i) {
-            QVariant value = query.value(i);
-            if (value.isNull()) {
-                value = QVariant();
-            } else if (value.typeId() == QMetaType::QDate) {
-                value = QDateTime(value.toDate(), QTime(0, 0));
-            } else if (dateColumn[static_cast<std::size_t>(i)] &&
-                       value.typeId() == QMetaType::QString) {
-                const QDateTime date = parseIsoDateTime(value.toString());
-                if (date.isValid())
-                    value = date;
-            }
-            row.push_back(std::move(value));
-        }
-        rows.push_back(std::move(row));
-    }
-    // A row that fails on the way (say, a date that does not convert) ends
-    // next() like the end of the rows does.
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid())
-        throw queryError(error);
-    return RowSet(std::move(columns), std::move(rows));
 }
 
 Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -348,55 +347,91 @@ long long Database::executedStatements() const
     return m_impl->executedStatements;
 }
 
-double Database::statementMilliseconds() const
+double Database::statementWorkMilliseconds() const
 {
-    return std::chrono::duration<double, std::milli>(m_impl->statementTime).count();
+    return milliseconds(m_impl->workTime) + m_impl->readerWorkMilliseconds +
+           (m_impl->readers ? m_impl->readers->workMilliseconds() : 0.0);
+}
+
+double Database::readAheadWaitMilliseconds() const
+{
+    return milliseconds(m_impl->waitTime);
+}
+
+RowSet Database::run(const SqlStatement& statement)
+{
+    if (!m_impl->isOpen)
+        throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
+    const auto started = Clock::now();
+    struct Timed {
+        Impl& impl;
+        Clock::time_point started;
+        ~Timed() { impl.workTime += Clock::now() - started; }
+    } timed{*m_impl, started};
+    const QString text = statement.text(m_impl->dialect);
+    const QVariantList& values = statement.values(m_impl->dialect);
+    if (m_impl->dialect != SqlDialect::Sqlite)
+        return m_impl->executeOdbc(text, values);
+    QVariantList bound;
+    bound.reserve(values.size());
+    for (const QVariant& value : values)
+        bound << bindable(value, m_impl->dialect);
+    return m_impl->executeSqlite(text, bound);
 }
 
 RowSet Database::execute(const SqlStatement& statement)
 {
-    if (!m_impl->isOpen)
-        throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
-    const auto started = std::chrono::steady_clock::now();
-    struct Timed {
-        Impl& impl;
-        std::chrono::steady_clock::time_point started;
-        ~Timed() { impl.statementTime += std::chrono::steady_clock::now() - started; }
-    } timed{*m_impl, started};
-    const QString text = statement.text(m_impl->dialect);
-    const QVariantList& values = statement.values(m_impl->dialect);
-    // A statement read ahead was counted then; one that no other
-    // connection has begun yet runs here.
-    if (const auto ticket = m_impl->takeReadAhead(text, values)) {
-        if (std::optional<RowSet> rows = m_impl->readers->take(*ticket))
-            return std::move(*rows);
-    } else {
+    if (m_impl->isOpen)
         ++m_impl->executedStatements;
-    }
-    QSqlQuery& query = m_impl->prepared(text);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        query.bindValue(static_cast<int>(i), bindable(values.at(i), m_impl->dialect));
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
-        throw m_impl->queryError(error);
-    }
-    return m_impl->fetch(query);
+    return run(statement);
 }
 
-void Database::readAhead(const SqlStatement& statement)
+void Database::setStatementTimeout(int seconds)
 {
-    if (!m_impl->isOpen)
-        return;
-    const QString text = statement.text(m_impl->dialect);
-    const QVariantList& values = statement.values(m_impl->dialect);
-    if (m_impl->findReadAhead(text, values) != m_impl->readAhead.end())
-        return;
-    ParallelReaders* readers = m_impl->parallelReaders();
-    if (!readers)
-        return;
-    ++m_impl->executedStatements;
-    m_impl->readAhead.push_back({text, values, readers->submit(statement)});
+    m_impl->statementTimeoutSeconds = std::max(seconds, 0);
+}
+
+int Database::statementTimeout() const
+{
+    return m_impl->statementTimeoutSeconds;
+}
+
+ReadAhead Database::start(const SqlStatement& statement)
+{
+    std::shared_ptr<ReaderJob> job;
+    if (ParallelReaders* readers = m_impl->isOpen ? m_impl->parallelReaders() : nullptr) {
+        try {
+            QVariantList bound;
+            for (const QVariant& value : statement.values(m_impl->dialect))
+                bound << bindable(value, m_impl->dialect);
+            job = readers->submit(statement.text(m_impl->dialect), std::move(bound));
+            // Counted here; a reader's failure runs it again, not counted.
+            ++m_impl->executedStatements;
+        } catch (const std::bad_alloc&) {
+            // Runs here when taken.
+        }
+    }
+    return ReadAhead(*this, statement, std::move(job));
+}
+
+RowSet Database::take(ReadAhead& handle)
+{
+    if (!handle.m_job)
+        return execute(handle.m_statement);
+    if (m_impl->readers) {
+        const auto started = Clock::now();
+        std::optional<RowSet> rows = m_impl->readers->take(*handle.m_job);
+        m_impl->waitTime += Clock::now() - started;
+        if (rows)
+            return std::move(*rows);
+    }
+    return run(handle.m_statement);
+}
+
+void Database::withdraw(ReadAhead& handle)
+{
+    if (handle.m_job && m_impl->readers)
+        m_impl->readers->withdraw(*handle.m_job);
 }
 
 std::optional<FileIdentity> Database::sqliteFileIdentity() const
@@ -466,8 +501,9 @@ void Database::close()
     }
     m_impl->isOpen = false;
     m_impl->sqlite = nullptr;
+    m_impl->odbcConnection = nullptr;
     // Every query must be gone before the connection is removed.
-    m_impl->statements.clear();
+    m_impl->sqliteStatements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_impl->connectionName, false);
         if (db.isValid())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outside/database/FileIdentity.h"
+#include "outside/database/ReadAhead.h"
 #include "outside/database/RowSet.h"
 #include "outside/database/SqlDialect.h"
 #include "outside/database/SqlStatement.h"
@@ -15,6 +16,9 @@ namespace kl {
 class Database {
 public:
     static constexpr int kDefaultLoginTimeoutSeconds = 15;
+    // Ten minutes: a budget year's statements take seconds; a statement
+    // still running then waits on a stalled server or a lock.
+    static constexpr int kDefaultStatementTimeoutSeconds = 600;
 
     // "Provider=SQLite;Data Source=FILE" opens FILE read-only (it must exist);
     // OLE DB texts for SQL Server are mapped to ODBC with the FreeTDS driver;
@@ -29,18 +33,24 @@ public:
 
     SqlDialect dialect() const;
 
+    // The time limit of every statement that execute() runs, in seconds; 0
+    // means none. A statement that runs longer fails with a DatabaseError
+    // of cause TimeLimit. On SQL Server it bounds each wait for the server.
+    void setStatementTimeout(int seconds);
+    int statementTimeout() const;
+
     // Runs the statement in this connection's dialect with its bound values.
     // The statement text is prepared once per connection and reused.
     RowSet execute(const SqlStatement& statement);
 
     // Starts the statement now, on a connection of its own that reads the
     // same state, where that is sure: on SQLite inside a read transaction,
-    // unless the file is in WAL mode. execute() with the same statement
-    // then takes its rows or its error instead of running it. Elsewhere, or
-    // when no such connection opens, it does nothing and execute() runs the
-    // statement as ever; so it never fails. The read ahead ends with the
-    // transaction.
-    void readAhead(const SqlStatement& statement);
+    // unless the file is in WAL mode, and when the process has a core to
+    // spare. The handle gives its rows or its error. Elsewhere, or when no
+    // such connection can be had, the handle runs the statement on this
+    // connection when taken; so start() never fails. What is not taken when
+    // the transaction ends is run here then.
+    ReadAhead start(const SqlStatement& statement);
 
     // Breaks off the statement that runs on this connection on another
     // thread; it then fails with the database's message. Safe from any
@@ -52,13 +62,14 @@ public:
     // file was renamed onto its path while it opened; none for SQL Server.
     std::optional<FileIdentity> sqliteFileIdentity() const;
 
-    // How many statements execute() and readAhead() have run on this
-    // connection, failed ones included, each once; for tests and the
-    // benchmark.
+    // How many statements execute() and start() have run, failed ones
+    // included, each once; for tests and the benchmark.
     long long executedStatements() const;
-    // The wall time that execute() took, rows fetched or waited for
-    // included, in milliseconds; for the benchmark.
-    double statementMilliseconds() const;
+    // The time the statements ran, on this connection and on the ones that
+    // read ahead, in milliseconds; for the benchmark.
+    double statementWorkMilliseconds() const;
+    // The time the caller waited for rows read ahead, in milliseconds.
+    double readAheadWaitMilliseconds() const;
 
     // One read transaction around several statements, so that they all read
     // one state of the database. On SQLite the state is taken at the begin
@@ -77,6 +88,11 @@ public:
     void close();
 
 private:
+    friend class ReadAhead;
+    RowSet take(ReadAhead& handle);
+    void withdraw(ReadAhead& handle);
+    RowSet run(const SqlStatement& statement);
+
     struct Impl;
     explicit Database(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;

@@ -1,144 +1,182 @@
 #include "outside/database/ParallelReaders.h"
 
-#include "outside/database/Database.h"
+#include "outside/database/DatabaseError.h"
+#include "outside/database/SqliteConnection.h"
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 
 namespace kl {
 
-ParallelReaders::ParallelReaders(const QString& connectionText, const FileIdentity& file, int count)
+namespace {
+
+// A reader that opened another file than the run's (one renamed onto the
+// path) would read another state.
+std::unique_ptr<SqliteConnection> openReader(const QString& file, const FileIdentity& identity)
 {
-    m_threads.reserve(static_cast<std::size_t>(count));
+    if (FileIdentity::of(file) != identity)
+        return nullptr;
+    std::unique_ptr<SqliteConnection> connection = SqliteConnection::openReadOnly(file);
+    if (FileIdentity::of(file) != identity)
+        return nullptr;
+    // SQLite's own 2 MB of page cache, and its temporary files for what a
+    // sort holds beyond: a large sort spills to disk, not into memory.
+    connection->exec("pragma cache_size = -2000");
+    connection->exec("pragma temp_store = default");
+    // The snapshot is taken at the first read, while the run's connection
+    // holds its lock: the state the run reads.
+    connection->exec("begin");
+    connection->exec("select count(*) from sqlite_master");
+    return connection;
+}
+
+} // namespace
+
+ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identity, int count)
+{
     try {
+        // Reserved here: a reader that took a statement must not fail on
+        // the way to running it, or the caller would wait for it for ever.
+        m_running.reserve(static_cast<std::size_t>(std::max(0, count)));
+        m_threads.reserve(static_cast<std::size_t>(std::max(0, count)));
         for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this, connectionText, file] { serve(connectionText, file); });
+            m_threads.emplace_back([this, file, identity] { serve(file, identity); });
     } catch (...) {
-        // Fewer threads than asked for: the ones there are serve.
+        // No more threads or no memory for one: the ones there are serve.
     }
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_started == static_cast<int>(m_threads.size()); });
 }
 
 ParallelReaders::~ParallelReaders()
 {
     std::unique_lock lock(m_mutex);
     m_stopping = true;
-    m_tasks.clear();
-    m_results.clear();
+    m_queue.clear();
     m_changed.notify_all();
     // A statement that begins just after an interrupt misses it: interrupted
-    // again until none runs. A connection leaves m_connections before it
-    // closes, so each one here is open.
-    while (m_running > 0) {
-        for (Database* connection : m_connections)
-            connection->interrupt();
+    // again until none runs.
+    while (!m_running.empty()) {
+        for (ReaderJob* job : m_running)
+            job->runningOn->interrupt();
         m_changed.wait_for(lock, std::chrono::milliseconds(10));
     }
     lock.unlock();
     for (std::thread& thread : m_threads)
         thread.join();
+    // Rows not taken were read in a transaction that is over: a later take
+    // runs the statement again.
+    for (const std::weak_ptr<ReaderJob>& submitted : m_submitted) {
+        if (const std::shared_ptr<ReaderJob> job = submitted.lock()) {
+            job->state = ReaderJob::State::Withdrawn;
+            job->rows = RowSet();
+        }
+    }
 }
 
-ParallelReaders::Ticket ParallelReaders::submit(SqlStatement statement)
+std::shared_ptr<ReaderJob> ParallelReaders::submit(QString text, QVariantList values)
 {
-    Ticket ticket = 0;
+    auto job = std::make_shared<ReaderJob>();
+    job->text = std::move(text);
+    job->values = std::move(values);
     {
         const std::lock_guard lock(m_mutex);
-        ticket = m_nextTicket++;
-        m_results.emplace(ticket, Result{});
-        m_tasks.push_back({ticket, std::move(statement)});
+        m_submitted.push_back(job);
+        m_queue.push_back(job);
     }
-    m_changed.notify_all();
-    return ticket;
+    m_changed.notify_one();
+    return job;
 }
 
-std::optional<RowSet> ParallelReaders::take(Ticket ticket)
+std::optional<RowSet> ParallelReaders::take(ReaderJob& job)
 {
     std::unique_lock lock(m_mutex);
-    const auto queued = std::find_if(m_tasks.begin(), m_tasks.end(),
-                                     [ticket](const Task& task) { return task.ticket == ticket; });
-    if (queued != m_tasks.end()) {
-        m_tasks.erase(queued);
-        m_results.erase(ticket);
-        return std::nullopt;
+    if (job.state == ReaderJob::State::Queued) {
+        std::erase_if(m_queue, [&](const std::shared_ptr<ReaderJob>& queued) {
+            return queued.get() == &job;
+        });
+        job.state = ReaderJob::State::Withdrawn;
     }
-    m_changed.wait(lock, [&] { return m_results.at(ticket).done; });
-    Result result = std::move(m_results.at(ticket));
-    m_results.erase(ticket);
-    lock.unlock();
-    if (result.error)
-        std::rethrow_exception(result.error);
-    return std::move(result.rows);
+    m_changed.wait(lock, [&] { return job.state != ReaderJob::State::Running; });
+    if (job.state != ReaderJob::State::Done || job.failed)
+        return std::nullopt;
+    job.state = ReaderJob::State::Withdrawn;
+    return std::move(job.rows);
+}
+
+void ParallelReaders::withdraw(ReaderJob& job)
+{
+    const std::lock_guard lock(m_mutex);
+    if (job.state == ReaderJob::State::Queued)
+        std::erase_if(m_queue, [&](const std::shared_ptr<ReaderJob>& queued) {
+            return queued.get() == &job;
+        });
+    // A running one ends on its own; its rows are dropped with the job.
+    if (job.state != ReaderJob::State::Running)
+        job.state = ReaderJob::State::Withdrawn;
+}
+
+double ParallelReaders::workMilliseconds() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_workMilliseconds;
 }
 
 // A connection is used only on the thread that opened it.
-void ParallelReaders::serve(const QString& connectionText, const FileIdentity& file)
+void ParallelReaders::serve(const QString& file, const FileIdentity& identity)
 {
-    std::unique_ptr<Database> database;
+    std::unique_ptr<SqliteConnection> connection;
     try {
-        database = Database::open(connectionText);
-        // Opened after another file was renamed onto the path: not the
-        // run's state.
-        if (database->sqliteFileIdentity() != file)
-            throw std::runtime_error("another file");
-        // SQLite's own 2 MB of page cache: ten connections side by side
-        // would otherwise hold ten large caches. What a sort holds beyond
-        // that stays in memory, not in files of the temporary folder.
-        for (const char* setting : {"pragma cache_size = -2000", "pragma temp_store = memory"}) {
-            SqlStatement pragma;
-            pragma.line(QString::fromLatin1(setting));
-            database->execute(pragma);
-        }
-        database->beginReadTransaction();
+        connection = openReader(file, identity);
     } catch (...) {
-        // Left out: its statements go to the others, or to the caller's own
-        // connection when none began.
-        database.reset();
+        // Left out: its statements go to the others, or back to the caller.
     }
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_started;
-        if (database) {
-            ++m_ready;
-            m_connections.push_back(database.get());
-        }
-    }
-    m_changed.notify_all();
-    if (!database)
-        return;
+    if (connection)
+        run(*connection);
+}
 
+void ParallelReaders::run(SqliteConnection& connection)
+{
     for (;;) {
-        Task task;
+        std::shared_ptr<ReaderJob> job;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_stopping) {
-                std::erase(m_connections, database.get());
-                break;
-            }
-            task = std::move(m_tasks.front());
-            m_tasks.pop_front();
-            ++m_running;
+            m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+            job->state = ReaderJob::State::Running;
+            job->runningOn = &connection;
+            m_running.push_back(job.get());
         }
-        Result result;
+        const auto started = std::chrono::steady_clock::now();
+        RowSet rows;
+        bool failed = false;
         try {
-            result.rows = database->execute(task.statement);
+            rows = connection.run(job->text, job->values);
         } catch (...) {
-            result.error = std::current_exception();
+            // Its error, or the reader's own fault, comes again from the
+            // caller's connection, which runs it once more.
+            failed = true;
         }
-        result.done = true;
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - started;
         {
             const std::lock_guard lock(m_mutex);
-            --m_running;
-            // Gone when the readers are being dropped.
-            if (const auto found = m_results.find(task.ticket); found != m_results.end())
-                found->second = std::move(result);
+            std::erase(m_running, job.get());
+            job->runningOn = nullptr;
+            m_workMilliseconds += took.count();
+            if (job->state == ReaderJob::State::Running) {
+                job->state = ReaderJob::State::Done;
+                job->failed = failed;
+                job->rows = std::move(rows);
+            }
         }
         m_changed.notify_all();
+        // A failure that ended the connection's transaction (no memory, an
+        // I/O error) leaves it without the run's state: it serves no more.
+        if (failed && !connection.inTransaction())
+            return;
     }
-    database.reset();
 }
 
 } // namespace kl

@@ -2,22 +2,33 @@
 
 #include "outside/database/FileIdentity.h"
 #include "outside/database/RowSet.h"
-#include "outside/database/SqlStatement.h"
 
 #include <QString>
+#include <QVariantList>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace kl {
 
-class Database;
+class SqliteConnection;
+
+// A statement given to the readers; shared by the readers and its handle,
+// changed only under the readers' lock.
+struct ReaderJob {
+    enum class State { Queued, Running, Done, Withdrawn };
+    QString text;
+    QVariantList values;
+    State state = State::Queued;
+    bool failed = false; // the reader could not give the rows
+    RowSet rows;
+    SqliteConnection* runningOn = nullptr;
+};
 
 // Read-only connections to one SQLite file, each on a thread of its own and
 // in a read transaction of its own, that run statements side by side.
@@ -25,54 +36,47 @@ class Database;
 // long as that one keeps its shared lock on the file and the file is not in
 // WAL mode: no writer can commit before that lock goes. Only then may a
 // caller use them.
+//
+// The connections are SQLite's own, outside Qt's list of connections, and
+// each opens on its thread: one that fails, to open or to run, is left out
+// and holds up nobody. Nothing here waits for a connection to open.
 class ParallelReaders {
 public:
-    using Ticket = std::uint64_t;
-
-    // Opens up to count connections from the connection text and waits until
-    // each has begun or failed; the ones that failed are left out, and so
-    // are those that opened another file than file.
-    ParallelReaders(const QString& connectionText, const FileIdentity& file, int count);
-    // Breaks off the statements under way and drops the ones not begun.
+    // Starts up to count threads (fewer when no more can be made), each
+    // opening a connection to file that reads the file identified so.
+    ParallelReaders(const QString& file, const FileIdentity& identity, int count);
+    // Breaks off the statements under way; the ones not taken are withdrawn.
     ~ParallelReaders();
     ParallelReaders(const ParallelReaders&) = delete;
     ParallelReaders& operator=(const ParallelReaders&) = delete;
 
-    // The connections that began.
-    int size() const { return m_ready; }
+    // The threads that run; 0 when none could be made.
+    int threads() const { return static_cast<int>(m_threads.size()); }
 
-    // Runs the statement on the next free connection. Statements begin in
-    // the order given.
-    Ticket submit(SqlStatement statement);
-    // Gives a submitted statement's rows, waiting while it runs, or throws
-    // its error; once for each ticket. None when no connection has begun
-    // it yet: it is withdrawn, and the caller, who would only wait, runs it
-    // itself.
-    std::optional<RowSet> take(Ticket ticket);
+    // Queues the statement; statements begin in the order given.
+    std::shared_ptr<ReaderJob> submit(QString text, QVariantList values);
+    // The rows of a statement, waiting while a reader runs it. None when no
+    // reader has begun it (it is withdrawn: the caller would only wait) or
+    // when its reader failed: the caller runs it itself.
+    std::optional<RowSet> take(ReaderJob& job);
+    // A handle dropped untaken: its statement will not be run, or its rows
+    // not kept.
+    void withdraw(ReaderJob& job);
+
+    // The time the readers' statements ran, in milliseconds.
+    double workMilliseconds() const;
 
 private:
-    struct Task {
-        Ticket ticket;
-        SqlStatement statement;
-    };
-    struct Result {
-        bool done = false;
-        RowSet rows;
-        std::exception_ptr error;
-    };
-
-    void serve(const QString& connectionText, const FileIdentity& file);
+    void serve(const QString& file, const FileIdentity& identity);
+    void run(SqliteConnection& connection);
 
     // All below under m_mutex, all changes told through m_changed.
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Task> m_tasks;
-    std::unordered_map<Ticket, Result> m_results; // submitted, not taken
-    Ticket m_nextTicket = 0;
-    std::vector<Database*> m_connections; // the ones that began
-    int m_started = 0;                    // begun or failed
-    int m_ready = 0;                      // begun
-    int m_running = 0;                    // statements under way
+    std::deque<std::shared_ptr<ReaderJob>> m_queue;
+    std::vector<std::weak_ptr<ReaderJob>> m_submitted; // each is withdrawn at the end
+    std::vector<ReaderJob*> m_running;
+    double m_workMilliseconds = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };

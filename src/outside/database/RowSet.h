@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -12,32 +16,87 @@ namespace kl {
 // when the statement runs, so several row sets can be open on one connection
 // at once (nested lookups), also over drivers that allow only one active
 // result per connection.
+//
+// The values are kept typed, row after row, the texts of all rows in one
+// buffer: a large result costs no allocation per value. field() makes a
+// QVariant of the one value asked for; the typed readers make none.
 class RowSet {
 public:
     RowSet() = default;
-    RowSet(QStringList columns, std::vector<std::vector<QVariant>> rows);
+    explicit RowSet(QStringList columns);
+    RowSet(QStringList columns, const std::vector<std::vector<QVariant>>& rows);
+
+    // Filling, a row at a time: one append per column, then endRow().
+    void appendNull();
+    void appendInteger(qint64 value);
+    void appendInt(int value); // a whole number that the driver gave as int
+    void appendDouble(double value);
+    void appendText(QStringView text);
+    void appendUtf8(const char* text, qsizetype size);
+    void appendBytes(const char* data, qsizetype size);
+    void appendDateTime(const QDateTime& value);
+    void appendVariant(const QVariant& value);
+    void endRow();
 
     // True when no current row is left; an empty result is at its end at once.
     bool eof() const;
     void moveNext();
+    std::size_t rowCount() const { return m_rowCount; }
 
     // The current row's value of a column, matched without regard to letter
     // case. A null is QVariant() (isNull() is what to test); an empty text is
     // a QString that is not null. Dates are QDateTime, whole numbers
-    // qlonglong (SQLite) or int, other numbers double, texts QString. Throws
-    // DatabaseError at the end of the row set or for an unknown column.
+    // qlonglong (SQLite) or int, other numbers double, texts QString, blobs
+    // QByteArray. Throws DatabaseError at the end of the row set or for an
+    // unknown column.
     QVariant field(const QString& name) const;
+
+    // The index of a column, matched as field() matches it; throws
+    // DatabaseError for an unknown one. The readers below take it and, at
+    // the end of the row set, throw as field() does.
+    qsizetype column(const QString& name) const;
+    bool isNull(qsizetype column) const;
+    // The value as QVariant::toString() gives it; a text without a copy
+    // where the value is one.
+    QString text(qsizetype column) const;
+    // A text value as it stands, without a copy; empty for any other value.
+    QStringView textView(qsizetype column) const;
+    // As QVariant::toLongLong() and toDouble(): 0 for a null or a text that
+    // is no number.
+    qint64 integer(qsizetype column) const;
+    double number(qsizetype column) const;
 
     void close();
 
     const QStringList& columns() const { return m_columns; }
 
 private:
-    qsizetype columnIndex(const QString& name) const;
+    enum class Kind : std::uint8_t { Null, Integer, Int, Double, Text, Bytes, Other };
+    struct Cell {
+        Kind kind = Kind::Null;
+        union {
+            qint64 integer;
+            double number;
+            struct {
+                std::uint32_t offset;
+                std::uint32_t size;
+            } span; // Text and Bytes: in their buffer; Other: index, size 0
+        };
+    };
+
+    const Cell& cellAt(qsizetype column, const QString& name) const;
+    QVariant valueOf(const Cell& cell) const;
+    void append(Cell cell);
+    Cell span(Kind kind, qsizetype offset, qsizetype size);
 
     QStringList m_columns;
     mutable std::vector<std::pair<QString, qsizetype>> m_lookups;
-    std::vector<std::vector<QVariant>> m_rows;
+    std::vector<Cell> m_cells; // row after row, columns().size() each
+    QString m_texts;
+    QByteArray m_bytes;
+    std::vector<QVariant> m_others; // dates and what else a driver gives
+    std::size_t m_rowCount = 0;
+    std::size_t m_inRow = 0; // cells of the row being filled
     std::size_t m_current = 0;
 };
 

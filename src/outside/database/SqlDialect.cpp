@@ -76,6 +76,11 @@ SqlText collated(const SqlText& text)
     return text + sqliteOnly(QStringLiteral(" collate kl_text"));
 }
 
+SqlText tableColumn(const QString& column)
+{
+    return sqliteOnly(QStringLiteral("+")) + collated(column);
+}
+
 SqlText shownText(const SqlText& text)
 {
     // binary: a column of the schema compares in NOCASE, where min would

@@ -53,6 +53,10 @@ SqlText dateColumn(const QString& column);
 // on SQLite it is followed by "collate kl_text". Written on one operand of a
 // comparison, it decides the comparison there.
 SqlText collated(const SqlText& text);
+// A text column of the joined tables, named as it stands, to group or order
+// by: on SQLite "+column collate kl_text", because an order by takes a bare
+// name for the output column of that name, which the unary plus prevents.
+SqlText tableColumn(const QString& column);
 // The text a group shows where SQLite merges texts that differ only in
 // letter case or trailing blanks: the least of them in code point order
 // (min), whichever row SQLite meets first. The same text on SQL Server.

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
+#include <QStringView>
 
 struct sqlite3;
 
@@ -15,6 +17,12 @@ inline constexpr const char* kTextCollation = "kl_text";
 // trailing blanks ignored. Texts that differ only so come back as equal; the
 // statements show the least of them (min in code point order) for a group.
 int compareTextsAsSqlServer(QByteArrayView left, QByteArrayView right);
+
+// The key of "same text" for texts read from the database: two texts get
+// the same key exactly where the collation finds them equal, so the program
+// merges and looks texts up as the statements compare them. A text that is
+// not UTF-8 counts as the characters SQLite reads out of it.
+QString sameTextKey(QStringView text);
 
 // The NOCASE range that holds every text the collation finds equal to text:
 // from its ASCII head without trailing blanks (the floor) to that head

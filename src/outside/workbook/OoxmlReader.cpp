@@ -89,7 +89,21 @@ private:
     QString contentTypeOf(const QString& name) const;
     void keepParts(const QSet<QString>& regenerated);
     void readContentTypes();
+    QString mainPartName() const;
     std::vector<SheetEntry> readWorkbookPart(const QString& xml);
+    // The styles' and the shared strings' parts; the parts of other roles
+    // that the writer makes anew go into regenerated, the others are kept.
+    std::pair<QString, QString> sortWorkbookRelations(const QString& mainPart,
+                                                      const std::vector<Relationship>& relations,
+                                                      QSet<QString>& regenerated);
+    // The cell formats, the first one the default; one default format
+    // without a styles part.
+    std::vector<CellStyle> readCellStyles(const QString& stylesPart);
+    QStringList readStrings(const QString& stringsPart) const;
+    void readSheets(const std::vector<SheetEntry>& entries,
+                    const std::vector<Relationship>& relations, const QString& mainPart,
+                    const std::vector<CellStyle>& styles, const QStringList& strings,
+                    QSet<QString>& regenerated);
 
     QString m_message;
     ZipReader m_zip;
@@ -169,22 +183,20 @@ std::vector<SheetEntry> PackageReader::readWorkbookPart(const QString& xml)
     return sheets;
 }
 
-void PackageReader::read()
+QString PackageReader::mainPartName() const
 {
-    readContentTypes();
     QString mainPart = QStringLiteral("xl/workbook.xml");
     const QString packageRels = QStringLiteral("_rels/.rels");
     if (m_zip.contains(packageRels))
         for (const Relationship& r : readRelations(part(packageRels)))
             if (r.type.endsWith(u"/officeDocument"))
                 mainPart = resolveTarget(QString(), r.target);
-    const std::vector<SheetEntry> entries = readWorkbookPart(part(mainPart));
-    const QString mainRels = relationsPathOf(mainPart);
-    const std::vector<Relationship> relations =
-        m_zip.contains(mainRels) ? readRelations(part(mainRels)) : std::vector<Relationship>{};
+    return mainPart;
+}
 
-    // Parts the writer makes anew; everything else is kept.
-    QSet<QString> regenerated = {QStringLiteral("[Content_Types].xml"), mainPart, mainRels};
+std::pair<QString, QString> PackageReader::sortWorkbookRelations(
+    const QString& mainPart, const std::vector<Relationship>& relations, QSet<QString>& regenerated)
+{
     QString stylesPart;
     QString stringsPart;
     for (const Relationship& r : relations) {
@@ -207,7 +219,11 @@ void PackageReader::read()
             m_workbook.keptWorkbookRelations.push_back(r);
         }
     }
+    return {stylesPart, stringsPart};
+}
 
+std::vector<CellStyle> PackageReader::readCellStyles(const QString& stylesPart)
+{
     std::vector<CellStyle> styles;
     if (!stylesPart.isEmpty() && m_zip.contains(stylesPart)) {
         bool ok = false;
@@ -219,6 +235,11 @@ void PackageReader::read()
         m_workbook.defaultStyle = styles.front();
     else
         styles.push_back(m_workbook.defaultStyle);
+    return styles;
+}
+
+QStringList PackageReader::readStrings(const QString& stringsPart) const
+{
     QStringList strings;
     if (!stringsPart.isEmpty() && m_zip.contains(stringsPart)) {
         bool ok = false;
@@ -226,18 +247,22 @@ void PackageReader::read()
         if (!ok)
             fail();
     }
+    return strings;
+}
 
-    int index = 0;
+void PackageReader::readSheets(const std::vector<SheetEntry>& entries,
+                               const std::vector<Relationship>& relations, const QString& mainPart,
+                               const std::vector<CellStyle>& styles, const QStringList& strings,
+                               QSet<QString>& regenerated)
+{
     for (const SheetEntry& entry : entries) {
         const auto rel =
             std::find_if(relations.begin(), relations.end(),
                          [&](const Relationship& r) { return r.id == entry.relationId; });
         if (rel == relations.end())
             fail();
-        if (!rel->type.endsWith(u"/worksheet")) { // a chart sheet or a dialog sheet
-            ++index;
+        if (!rel->type.endsWith(u"/worksheet")) // a chart sheet or a dialog sheet
             continue;
-        }
         const QString sheetPart = resolveTarget(mainPart, rel->target);
         auto sheet = std::make_unique<Worksheet>(entry.name);
         Worksheet::Data& d = sheetData(*sheet);
@@ -248,10 +273,27 @@ void PackageReader::read()
             fail();
         regenerated << sheetPart;
         m_workbook.adoptSheet(std::move(sheet));
-        ++index;
     }
     if (m_workbook.sheets.empty())
         fail();
+}
+
+void PackageReader::read()
+{
+    readContentTypes();
+    const QString mainPart = mainPartName();
+    const std::vector<SheetEntry> entries = readWorkbookPart(part(mainPart));
+    const QString mainRels = relationsPathOf(mainPart);
+    const std::vector<Relationship> relations =
+        m_zip.contains(mainRels) ? readRelations(part(mainRels)) : std::vector<Relationship>{};
+
+    // Parts the writer makes anew; everything else is kept.
+    QSet<QString> regenerated = {QStringLiteral("[Content_Types].xml"), mainPart, mainRels};
+    const auto [stylesPart, stringsPart] = sortWorkbookRelations(mainPart, relations, regenerated);
+    const std::vector<CellStyle> styles = readCellStyles(stylesPart);
+    const QStringList strings = readStrings(stringsPart);
+    readSheets(entries, relations, mainPart, styles, strings, regenerated);
+
     m_workbook.mainPart = mainPart;
     static const QRegularExpression activeTab(QStringLiteral("activeTab=\"(\\d+)\""));
     const auto match = activeTab.match(m_workbook.workbookXmlBeforeSheets);

@@ -1,10 +1,13 @@
 #include "outside/workbook/OutputFile.h"
 
+#include "outside/workbook/ReplacementFolder.h"
 #include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WriteFailure.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,11 +79,11 @@ ReplacementFile::ReplacementFile(const QString& file, const QString& failureMess
     : m_file(file), m_message(failureMessage)
 {
     const QFileInfo target(file);
+    removeAbandonedReplacementFolders(target);
     const CleanupHold hold;
-    m_folder = std::make_unique<QTemporaryDir>(
-        target.absoluteDir().filePath(u'.' + target.fileName() + QStringLiteral(".XXXXXX")));
+    m_folder = std::make_unique<QTemporaryDir>(replacementFolderTemplate(target));
     if (!m_folder->isValid())
-        throw WorkbookError(m_message);
+        throw writeFailure(m_message, errno);
     m_cleanup = PendingCleanup::path(m_folder->path());
     m_temporaryPath = m_folder->filePath(target.fileName());
 }
@@ -102,9 +105,9 @@ void ReplacementFile::commit()
         ::chmod(temporary.constData(), 0666 & ~mask);
     }
     if (!syncPath(m_temporaryPath, false))
-        throw WorkbookError(m_message);
+        throw writeFailure(m_message, errno);
     if (std::rename(temporary.constData(), QFile::encodeName(m_file).constData()) != 0)
-        throw WorkbookError(m_message);
+        throw writeFailure(m_message, errno);
     // The file is in place by now; a folder that cannot be flushed (some
     // file systems refuse it) changes nothing of its content.
     syncPath(QFileInfo(m_file).absolutePath(), true);

@@ -71,143 +71,208 @@ QString sheetViews(const Worksheet::Data& sheet, bool active)
 
 } // namespace
 
+namespace {
+
+// The rows and columns that hold a value, a format or a merge; 0 when none.
+struct UsedArea {
+    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+
+    explicit UsedArea(const Worksheet::Data& sheet)
+    {
+        for (const auto& [r, row] : sheet.rows) {
+            if (row.isBlank())
+                continue;
+            if (!firstRow)
+                firstRow = r;
+            lastRow = r;
+            for (const Cell& c : row.cells) {
+                if (c.kind == CellKind::Empty && c.style == 0)
+                    continue;
+                firstColumn = firstColumn ? std::min<int>(firstColumn, c.column) : c.column;
+                lastColumn = std::max<int>(lastColumn, c.column);
+            }
+        }
+    }
+};
+
+// One pass over a sheet, with what the pass looks up once: the file's style
+// and string indexes of the sheet's own, and the column letters.
+class SheetPartWriter {
+public:
+    SheetPartWriter(const Worksheet::Data& sheet, StyleRegistry& styles, SharedStrings& strings,
+                    const ByteSink& sink)
+        : m_sheet(sheet), m_styles(styles), m_strings(strings), m_out(sink),
+          m_xf(sheet.styles.size(), -1), m_sst(sheet.strings.size(), -1), m_autoHeight(sheet)
+    {
+    }
+
+    void write(bool active);
+
+private:
+    int xfOf(uint32_t style)
+    {
+        int& index = m_xf[style];
+        if (index < 0)
+            index = m_styles.xfIndex(m_sheet.styles.at(style));
+        return index;
+    }
+    void writeDimension(const UsedArea& area);
+    void writeColumns();
+    void writeRow(int r, const Row& row);
+    void writeCell(const Cell& c, std::string_view rowNumber);
+    void writeMerges();
+
+    const Worksheet::Data& m_sheet;
+    StyleRegistry& m_styles;
+    SharedStrings& m_strings;
+    XmlOut m_out;
+    std::vector<int> m_xf;
+    std::vector<int64_t> m_sst;
+    AutoRowHeight m_autoHeight;
+    std::vector<std::string> m_letters;
+};
+
+void SheetPartWriter::write(bool active)
+{
+    const UsedArea area(m_sheet);
+    m_letters.reserve(static_cast<size_t>(area.lastColumn) + 1);
+    for (int c = 0; c <= area.lastColumn; ++c)
+        m_letters.push_back(columnLetters(c));
+
+    m_out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet");
+    if (m_sheet.rootNamespaces.isEmpty())
+        m_out.raw(kDefaultRoot);
+    else
+        m_out.raw(m_sheet.rootNamespaces);
+    m_out.raw(">");
+    m_out.raw(m_sheet.xmlBeforeDimension);
+    writeDimension(area);
+    m_out.raw(sheetViews(m_sheet, active));
+    writeColumns();
+    m_out.raw("<sheetData>");
+    for (const auto& [r, row] : m_sheet.rows)
+        if (!row.isBlank())
+            writeRow(r, row);
+    m_out.raw("</sheetData>");
+    m_out.raw(m_sheet.xmlBeforeMerges);
+    writeMerges();
+    if (m_sheet.xmlAfterMerges.isEmpty())
+        m_out.raw("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                  "header=\"0.3\" footer=\"0.3\"/>");
+    else
+        m_out.raw(m_sheet.xmlAfterMerges);
+    m_out.raw("</worksheet>");
+    m_out.flush();
+}
+
+void SheetPartWriter::writeDimension(const UsedArea& area)
+{
+    m_out.raw("<dimension ref=\"");
+    if (area.firstRow && area.firstColumn) {
+        m_out.raw(m_letters[static_cast<size_t>(area.firstColumn)]).integer(area.firstRow);
+        if (area.lastRow != area.firstRow || area.lastColumn != area.firstColumn)
+            m_out.raw(":")
+                .raw(m_letters[static_cast<size_t>(area.lastColumn)])
+                .integer(area.lastRow);
+    } else {
+        m_out.raw("A1");
+    }
+    m_out.raw("\"/>");
+}
+
+void SheetPartWriter::writeColumns()
+{
+    if (m_sheet.columns.empty())
+        return;
+    m_out.raw("<cols>");
+    for (const ColumnSpec& spec : m_sheet.columns) {
+        m_out.raw("<col min=\"").integer(spec.first).raw("\" max=\"").integer(spec.last);
+        m_out.raw("\" width=\"").number(spec.width > 0 ? spec.width : m_sheet.defaultColumnWidth);
+        if (spec.style)
+            m_out.raw("\" style=\"").integer(xfOf(spec.style));
+        if (spec.hidden)
+            m_out.raw("\" hidden=\"1");
+        if (spec.customWidth)
+            m_out.raw("\" customWidth=\"1");
+        m_out.raw("\"/>");
+    }
+    m_out.raw("</cols>");
+}
+
+void SheetPartWriter::writeRow(int r, const Row& row)
+{
+    // The row's number once, for the row and each of its cells.
+    char digits[16];
+    const std::string_view rowNumber(
+        digits, static_cast<size_t>(std::to_chars(digits, digits + 16, r).ptr - digits));
+    m_out.raw("<row r=\"").raw(rowNumber);
+    if (row.customHeight && row.height > 0) {
+        m_out.raw("\" ht=\"").number(row.height).raw("\" customHeight=\"1");
+    } else if (!row.customHeight) {
+        const double height = m_autoHeight.of(r, row);
+        if (height > 0)
+            m_out.raw("\" ht=\"").number(height);
+    }
+    if (row.hidden)
+        m_out.raw("\" hidden=\"1");
+    m_out.raw("\">");
+    for (const Cell& c : row.cells)
+        if (c.kind != CellKind::Empty || c.style != 0)
+            writeCell(c, rowNumber);
+    m_out.raw("</row>");
+}
+
+void SheetPartWriter::writeCell(const Cell& c, std::string_view rowNumber)
+{
+    m_out.raw("<c r=\"").raw(m_letters[static_cast<size_t>(c.column)]).raw(rowNumber).raw("\"");
+    if (c.style)
+        m_out.raw(" s=\"").integer(xfOf(c.style)).raw("\"");
+    switch (c.kind) {
+    case CellKind::Empty:
+        m_out.raw("/>");
+        break;
+    case CellKind::Number:
+        if (std::isfinite(c.number))
+            m_out.raw("><v>").number(c.number).raw("</v></c>");
+        else
+            m_out.raw(" t=\"e\"><v>#NUM!</v></c>");
+        break;
+    case CellKind::Boolean:
+        m_out.raw(" t=\"b\"><v>").raw(c.number != 0 ? "1" : "0").raw("</v></c>");
+        break;
+    case CellKind::Text: {
+        int64_t& index = m_sst[c.text];
+        if (index < 0)
+            index = m_strings.index(m_sheet.strings[c.text]);
+        else
+            m_strings.countAgain();
+        m_out.raw(" t=\"s\"><v>").integer(index).raw("</v></c>");
+        break;
+    }
+    case CellKind::Formula:
+        // No cached value: the spreadsheet computes it on load.
+        m_out.raw("><f>").text(QStringView(m_sheet.strings[c.text]).mid(1)).raw("</f></c>");
+        break;
+    }
+}
+
+void SheetPartWriter::writeMerges()
+{
+    if (m_sheet.merges.empty())
+        return;
+    m_out.raw("<mergeCells count=\"").integer(static_cast<long long>(m_sheet.merges.size()));
+    m_out.raw("\">");
+    for (const CellRange& m : m_sheet.merges)
+        m_out.raw("<mergeCell ref=\"").raw(m.address()).raw("\"/>");
+    m_out.raw("</mergeCells>");
+}
+
+} // namespace
+
 void writeSheet(const Worksheet::Data& sheet, bool active, StyleRegistry& styles,
                 SharedStrings& strings, const ByteSink& sink)
 {
-    XmlOut out(sink);
-    // Local style and string indexes to the file's, each looked up once.
-    std::vector<int> xf(sheet.styles.size(), -1);
-    auto xfOf = [&](uint32_t style) {
-        int& index = xf[style];
-        if (index < 0)
-            index = styles.xfIndex(sheet.styles.at(style));
-        return index;
-    };
-    std::vector<int64_t> sst(sheet.strings.size(), -1);
-    AutoRowHeight autoHeight(sheet);
-
-    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
-    for (const auto& [r, row] : sheet.rows) {
-        if (row.isBlank())
-            continue;
-        if (!firstRow)
-            firstRow = r;
-        lastRow = r;
-        for (const Cell& c : row.cells) {
-            if (c.kind == CellKind::Empty && c.style == 0)
-                continue;
-            firstColumn = firstColumn ? std::min<int>(firstColumn, c.column) : c.column;
-            lastColumn = std::max<int>(lastColumn, c.column);
-        }
-    }
-    std::vector<std::string> letters;
-    letters.reserve(static_cast<size_t>(lastColumn) + 1);
-    for (int c = 0; c <= lastColumn; ++c)
-        letters.push_back(columnLetters(c));
-
-    out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet");
-    if (sheet.rootNamespaces.isEmpty())
-        out.raw(kDefaultRoot);
-    else
-        out.raw(sheet.rootNamespaces);
-    out.raw(">");
-    out.raw(sheet.xmlBeforeDimension);
-    out.raw("<dimension ref=\"");
-    if (firstRow && firstColumn) {
-        out.raw(letters[static_cast<size_t>(firstColumn)]).integer(firstRow);
-        if (lastRow != firstRow || lastColumn != firstColumn)
-            out.raw(":").raw(letters[static_cast<size_t>(lastColumn)]).integer(lastRow);
-    } else {
-        out.raw("A1");
-    }
-    out.raw("\"/>");
-    out.raw(sheetViews(sheet, active));
-    if (!sheet.columns.empty()) {
-        out.raw("<cols>");
-        for (const ColumnSpec& spec : sheet.columns) {
-            out.raw("<col min=\"").integer(spec.first).raw("\" max=\"").integer(spec.last);
-            out.raw("\" width=\"").number(spec.width > 0 ? spec.width : sheet.defaultColumnWidth);
-            if (spec.style)
-                out.raw("\" style=\"").integer(xfOf(spec.style));
-            if (spec.hidden)
-                out.raw("\" hidden=\"1");
-            if (spec.customWidth)
-                out.raw("\" customWidth=\"1");
-            out.raw("\"/>");
-        }
-        out.raw("</cols>");
-    }
-    out.raw("<sheetData>");
-    for (const auto& [r, row] : sheet.rows) {
-        if (row.isBlank())
-            continue;
-        // The row's number once, for the row and each of its cells.
-        char digits[16];
-        const std::string_view rowNumber(
-            digits, static_cast<size_t>(std::to_chars(digits, digits + 16, r).ptr - digits));
-        out.raw("<row r=\"").raw(rowNumber);
-        if (row.customHeight && row.height > 0) {
-            out.raw("\" ht=\"").number(row.height).raw("\" customHeight=\"1");
-        } else if (!row.customHeight) {
-            const double height = autoHeight.of(r, row);
-            if (height > 0)
-                out.raw("\" ht=\"").number(height);
-        }
-        if (row.hidden)
-            out.raw("\" hidden=\"1");
-        out.raw("\">");
-        for (const Cell& c : row.cells) {
-            if (c.kind == CellKind::Empty && c.style == 0)
-                continue;
-            out.raw("<c r=\"").raw(letters[static_cast<size_t>(c.column)]).raw(rowNumber).raw("\"");
-            if (c.style)
-                out.raw(" s=\"").integer(xfOf(c.style)).raw("\"");
-            switch (c.kind) {
-            case CellKind::Empty:
-                out.raw("/>");
-                break;
-            case CellKind::Number:
-                if (std::isfinite(c.number))
-                    out.raw("><v>").number(c.number).raw("</v></c>");
-                else
-                    out.raw(" t=\"e\"><v>#NUM!</v></c>");
-                break;
-            case CellKind::Boolean:
-                out.raw(" t=\"b\"><v>").raw(c.number != 0 ? "1" : "0").raw("</v></c>");
-                break;
-            case CellKind::Text: {
-                int64_t& index = sst[c.text];
-                if (index < 0)
-                    index = strings.index(sheet.strings[c.text]);
-                else
-                    strings.countAgain();
-                out.raw(" t=\"s\"><v>").integer(index).raw("</v></c>");
-                break;
-            }
-            case CellKind::Formula:
-                // No cached value: the spreadsheet computes it on load.
-                out.raw("><f>").text(QStringView(sheet.strings[c.text]).mid(1)).raw("</f></c>");
-                break;
-            }
-        }
-        out.raw("</row>");
-    }
-    out.raw("</sheetData>");
-    out.raw(sheet.xmlBeforeMerges);
-    if (!sheet.merges.empty()) {
-        out.raw("<mergeCells count=\"").integer(static_cast<long long>(sheet.merges.size()));
-        out.raw("\">");
-        for (const CellRange& m : sheet.merges)
-            out.raw("<mergeCell ref=\"").raw(m.address()).raw("\"/>");
-        out.raw("</mergeCells>");
-    }
-    if (sheet.xmlAfterMerges.isEmpty())
-        out.raw("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-                "header=\"0.3\" footer=\"0.3\"/>");
-    else
-        out.raw(sheet.xmlAfterMerges);
-    out.raw("</worksheet>");
-    out.flush();
+    SheetPartWriter(sheet, styles, strings, sink).write(active);
 }
 
 } // namespace kl

@@ -76,82 +76,125 @@ std::string borderSideXml(const char* element, const BorderSide& side)
            element + ">";
 }
 
-std::string StyleRegistry::stylesXml(const Workbook::Data& workbook) const
+namespace {
+
+// What the cell formats refer to by index: number formats, fonts, fills and
+// borders, each distinct one once, in the order the formats first use them.
+class StyleParts {
+public:
+    StyleParts()
+    {
+        for (int id = 0; id < 50; ++id) {
+            const QString code = builtinNumberFormat(id);
+            if (!code.isEmpty() && !m_builtin.contains(code))
+                m_builtin.insert(code, id);
+        }
+        m_fills.intern("<fill><patternFill patternType=\"none\"/></fill>");
+        m_fills.intern("<fill><patternFill patternType=\"gray125\"/></fill>");
+    }
+
+    // The format's <xf> of cellXfs.
+    std::string xfXml(const CellStyle& s);
+    std::string numberFormatsXml() const;
+    std::string fontsFillsBordersXml() const;
+
+private:
+    int numberFormatId(const QString& code);
+
+    QHash<QString, int> m_builtin;
+    QHash<QString, int> m_formatIds;
+    std::vector<std::pair<int, QString>> m_customFormats;
+    Interner<std::string, int> m_fonts, m_fills, m_borders;
+};
+
+int StyleParts::numberFormatId(const QString& code)
 {
-    QHash<QString, int> formatIds;
-    std::vector<std::pair<int, QString>> customFormats;
-    QHash<QString, int> builtin;
-    for (int id = 0; id < 50; ++id) {
-        const QString code = builtinNumberFormat(id);
-        if (!code.isEmpty() && !builtin.contains(code))
-            builtin.insert(code, id);
+    int id = m_builtin.value(code, -1);
+    if (id >= 0)
+        return id;
+    id = m_formatIds.value(code, -1);
+    if (id < 0) {
+        id = 164 + static_cast<int>(m_customFormats.size());
+        m_formatIds.insert(code, id);
+        m_customFormats.emplace_back(id, code);
     }
-    Interner<std::string, int> fonts, fills, borders;
-    fills.intern("<fill><patternFill patternType=\"none\"/></fill>");
-    fills.intern("<fill><patternFill patternType=\"gray125\"/></fill>");
+    return id;
+}
 
-    std::string xfs;
-    for (const CellStyle& s : m_xfs.values()) {
-        int numFmtId = builtin.value(s.numberFormat, -1);
-        if (numFmtId < 0) {
-            numFmtId = formatIds.value(s.numberFormat, -1);
-            if (numFmtId < 0) {
-                numFmtId = 164 + static_cast<int>(customFormats.size());
-                formatIds.insert(s.numberFormat, numFmtId);
-                customFormats.emplace_back(numFmtId, s.numberFormat);
-            }
-        }
-        const int fontId = fonts.intern(fontXml(s.font));
-        const int fillId = s.fillXml.isEmpty() ? 0 : fills.intern(s.fillXml.toStdString());
-        const int borderId = borders.intern(borderXml(s));
-        xfs += "<xf numFmtId=\"" + std::to_string(numFmtId) + "\" fontId=\"" +
-               std::to_string(fontId) + "\" fillId=\"" + std::to_string(fillId) + "\" borderId=\"" +
-               std::to_string(borderId) + "\" xfId=\"0\"";
-        if (numFmtId != 0)
-            xfs += " applyNumberFormat=\"1\"";
-        if (fontId != 0)
-            xfs += " applyFont=\"1\"";
-        if (fillId != 0)
-            xfs += " applyFill=\"1\"";
-        if (borderId != 0)
-            xfs += " applyBorder=\"1\"";
-        const bool aligned = s.wrap || !s.alignmentAttrs.isEmpty();
-        if (aligned)
-            xfs += " applyAlignment=\"1\"";
-        if (!aligned && s.protectionXml.isEmpty()) {
-            xfs += "/>";
-            continue;
-        }
-        xfs += ">";
-        if (aligned)
-            xfs += "<alignment" + s.alignmentAttrs.toStdString() +
-                   (s.wrap ? " wrapText=\"1\"" : "") + "/>";
-        xfs += s.protectionXml.toStdString();
-        xfs += "</xf>";
-    }
+std::string StyleParts::xfXml(const CellStyle& s)
+{
+    const int numFmtId = numberFormatId(s.numberFormat);
+    const int fontId = m_fonts.intern(fontXml(s.font));
+    const int fillId = s.fillXml.isEmpty() ? 0 : m_fills.intern(s.fillXml.toStdString());
+    const int borderId = m_borders.intern(borderXml(s));
+    std::string xf = "<xf numFmtId=\"" + std::to_string(numFmtId) + "\" fontId=\"" +
+                     std::to_string(fontId) + "\" fillId=\"" + std::to_string(fillId) +
+                     "\" borderId=\"" + std::to_string(borderId) + "\" xfId=\"0\"";
+    if (numFmtId != 0)
+        xf += " applyNumberFormat=\"1\"";
+    if (fontId != 0)
+        xf += " applyFont=\"1\"";
+    if (fillId != 0)
+        xf += " applyFill=\"1\"";
+    if (borderId != 0)
+        xf += " applyBorder=\"1\"";
+    const bool aligned = s.wrap || !s.alignmentAttrs.isEmpty();
+    if (aligned)
+        xf += " applyAlignment=\"1\"";
+    if (!aligned && s.protectionXml.isEmpty())
+        return xf + "/>";
+    xf += ">";
+    if (aligned)
+        xf += "<alignment" + s.alignmentAttrs.toStdString() + (s.wrap ? " wrapText=\"1\"" : "") +
+              "/>";
+    xf += s.protectionXml.toStdString();
+    xf += "</xf>";
+    return xf;
+}
 
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet";
-    xml += workbook.stylesNamespaces.isEmpty()
-               ? std::string(" xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"")
-               : workbook.stylesNamespaces.toStdString();
-    xml += ">";
-    if (!customFormats.empty()) {
-        xml += "<numFmts count=\"" + std::to_string(customFormats.size()) + "\">";
-        for (const auto& [id, code] : customFormats)
-            xml +=
-                "<numFmt numFmtId=\"" + std::to_string(id) + "\"" + attr("formatCode", code) + "/>";
-        xml += "</numFmts>";
-    }
-    auto list = [&](const char* name, const Interner<std::string, int>& interned) {
+std::string StyleParts::numberFormatsXml() const
+{
+    if (m_customFormats.empty())
+        return {};
+    std::string xml = "<numFmts count=\"" + std::to_string(m_customFormats.size()) + "\">";
+    for (const auto& [id, code] : m_customFormats)
+        xml += "<numFmt numFmtId=\"" + std::to_string(id) + "\"" + attr("formatCode", code) + "/>";
+    xml += "</numFmts>";
+    return xml;
+}
+
+std::string StyleParts::fontsFillsBordersXml() const
+{
+    std::string xml;
+    const auto list = [&xml](const char* name, const Interner<std::string, int>& interned) {
         const std::vector<std::string>& items = interned.values();
         xml += std::string("<") + name + " count=\"" + std::to_string(items.size()) + "\">";
         for (const std::string& item : items)
             xml += item;
         xml += std::string("</") + name + ">";
     };
-    list("fonts", fonts);
-    list("fills", fills);
-    list("borders", borders);
+    list("fonts", m_fonts);
+    list("fills", m_fills);
+    list("borders", m_borders);
+    return xml;
+}
+
+} // namespace
+
+std::string StyleRegistry::stylesXml(const Workbook::Data& workbook) const
+{
+    StyleParts parts;
+    std::string xfs;
+    for (const CellStyle& s : m_xfs.values())
+        xfs += parts.xfXml(s);
+
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet";
+    xml += workbook.stylesNamespaces.isEmpty()
+               ? std::string(" xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"")
+               : workbook.stylesNamespaces.toStdString();
+    xml += ">";
+    xml += parts.numberFormatsXml();
+    xml += parts.fontsFillsBordersXml();
     xml += "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
            "borderId=\"0\"/></cellStyleXfs>";
     xml += "<cellXfs count=\"" + std::to_string(m_xfs.size()) + "\">" + xfs + "</cellXfs>";

@@ -1,14 +1,16 @@
 #include "outside/workbook/ZipWriter.h"
 
+#include "common/ProcessCores.h"
 #include "outside/workbook/WorkbookError.h"
+#include "outside/workbook/WriteFailure.h"
 
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <libdeflate.h>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <zlib.h>
 
 namespace kl {
@@ -124,10 +126,9 @@ ZipWriter::ZipWriter(const QString& path, const QString& failureMessage)
 ZipWriter::ZipWriter(const QString& path, const QString& failureMessage, const Options& options)
     : m_failure(failureMessage)
 {
-    m_threads =
-        options.threads > 0
-            ? options.threads
-            : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    // Beside the caller, who writes the next chunks, as many as the
+    // process's cores allow; on two cores or fewer it works alone.
+    m_threads = options.threads > 0 ? options.threads : std::max(1, helperThreads(kMaxThreads));
     QDateTime modified =
         options.modified.isValid() ? options.modified : QDateTime::currentDateTime();
     const QDate date = modified.date();
@@ -142,7 +143,7 @@ ZipWriter::ZipWriter(const QString& path, const QString& failureMessage, const O
     }
     m_file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!m_file)
-        fail();
+        failWriting();
 }
 
 ZipWriter::~ZipWriter()
@@ -156,6 +157,11 @@ ZipWriter::~ZipWriter()
 void ZipWriter::fail() const
 {
     throw WorkbookError(m_failure);
+}
+
+void ZipWriter::failWriting() const
+{
+    throw writeFailure(m_failure, errno);
 }
 
 void ZipWriter::addBuffer(const QString& name, QByteArray content)
@@ -244,7 +250,7 @@ void ZipWriter::submit(bool last)
 void ZipWriter::writeBytes(const void* data, size_t size)
 {
     if (size && std::fwrite(data, 1, size, m_file) != size)
-        fail();
+        failWriting();
     m_written += size;
 }
 
@@ -291,7 +297,7 @@ void ZipWriter::drainOne()
     put32(sizes, static_cast<uint32_t>(entry.size));
     if (fseeko(m_file, static_cast<off_t>(entry.offset + 14), SEEK_SET) != 0 ||
         std::fwrite(sizes.constData(), 1, 12, m_file) != 12 || fseeko(m_file, 0, SEEK_END) != 0)
-        fail();
+        failWriting();
 }
 
 void ZipWriter::drainAll()
@@ -359,7 +365,7 @@ void ZipWriter::close()
     std::FILE* file = m_file;
     m_file = nullptr;
     if (std::fclose(file) != 0)
-        fail();
+        failWriting();
 }
 
 } // namespace kl

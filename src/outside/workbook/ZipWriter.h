@@ -16,11 +16,11 @@ namespace kl {
 // few threads of the writer's own while the caller produces the next ones;
 // the bytes written do not depend on the number of threads. Entries over
 // 4 GiB or more than 65,535 entries (ZIP64) are refused. Every failure throws
-// WorkbookError with `failureMessage`.
+// WorkbookError with `failureMessage`; a full disk is named in it.
 class ZipWriter {
 public:
     struct Options {
-        int threads = 0;    // compressing threads; 0 picks by the machine, 1 works alone
+        int threads = 0;    // compressing threads; 0 picks by the usable cores, 1 works alone
         QDateTime modified; // the entries' time; invalid: now
     };
 
@@ -55,6 +55,8 @@ private:
     };
 
     [[noreturn]] void fail() const;
+    // A write that the system refused: its cause named where it is known.
+    [[noreturn]] void failWriting() const;
     void submit(bool last);
     void drainOne();
     void drainAll();

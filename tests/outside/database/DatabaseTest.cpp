@@ -64,6 +64,30 @@ TEST_F(DatabaseTest, ReadsRowsInOrderWithTypedValues)
     EXPECT_THROW(rows.field(QStringLiteral("liste")), DatabaseError);
 }
 
+// The typed readers give what QVariant's conversions of field() give, for
+// every kind of value SQLite holds, and a text without the copy.
+TEST_F(DatabaseTest, TypedReadersAgreeWithTheFields)
+{
+    RowSet rows = run(QStringLiteral(
+        "select * from (values (null), (42), (-2.5), ('Fläche 7'), ('12'), (''), (x'00ff')) "));
+    const qsizetype column = rows.column(QStringLiteral("COLUMN1"));
+    int count = 0;
+    for (; !rows.eof(); rows.moveNext(), ++count) {
+        const QVariant field = rows.field(QStringLiteral("column1"));
+        SCOPED_TRACE(field.toString().toStdString());
+        EXPECT_EQ(rows.isNull(column), field.isNull());
+        EXPECT_EQ(rows.text(column), field.toString());
+        EXPECT_EQ(rows.text(column).isNull(), field.toString().isNull());
+        EXPECT_EQ(rows.integer(column), field.toLongLong());
+        EXPECT_DOUBLE_EQ(rows.number(column), field.toDouble());
+        EXPECT_EQ(rows.textView(column),
+                  field.typeId() == QMetaType::QString ? field.toString() : QString());
+    }
+    EXPECT_EQ(count, 7);
+    EXPECT_THROW(rows.text(column), DatabaseError);
+    EXPECT_THROW(rows.column(QStringLiteral("nothing")), DatabaseError);
+}
+
 TEST_F(DatabaseTest, EmptyResultIsAtItsEnd)
 {
     RowSet rows =
@@ -84,18 +108,18 @@ TEST_F(DatabaseTest, CountsEveryStatementItRuns)
 // with each statement.
 TEST_F(DatabaseTest, TimesTheStatementsItRuns)
 {
-    EXPECT_EQ(db->statementMilliseconds(), 0);
+    EXPECT_EQ(db->statementWorkMilliseconds(), 0);
     const auto before = std::chrono::steady_clock::now();
     run(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i "
                        "< 100000) select count(*) as c from n"));
     const double around =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before)
             .count();
-    const double first = db->statementMilliseconds();
+    const double first = db->statementWorkMilliseconds();
     EXPECT_GT(first, 0);
     EXPECT_LE(first, around);
     EXPECT_THROW(run(QStringLiteral("select nothing from nowhere")), DatabaseError);
-    EXPECT_GT(db->statementMilliseconds(), first);
+    EXPECT_GT(db->statementWorkMilliseconds(), first);
 }
 
 TEST_F(DatabaseTest, UnknownFieldIsAnError)

@@ -1,9 +1,12 @@
+#include "common/ProcessCores.h"
 #include "outside/database/Database.h"
 #include "outside/database/DatabaseError.h"
 #include "support/SqliteFixture.h"
 
 #include <QFile>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <thread>
 
 namespace kl {
@@ -51,12 +54,91 @@ QString errorOf(Database& database, const SqlStatement& statement)
     return QStringLiteral("no error");
 }
 
-// Read ahead on connections of their own, the statements give what they give
+QString errorOf(ReadAhead started)
+{
+    try {
+        started.take();
+    } catch (const DatabaseError& error) {
+        return error.description();
+    }
+    return QStringLiteral("no error");
+}
+
+SqlStatement sql(const char* text)
+{
+    SqlStatement statement;
+    statement.line(QString::fromLatin1(text));
+    return statement;
+}
+
+// A temporary table is the connection's own: a statement that sees it ran
+// on the run's connection, one that does not on a reader.
+void markOwnConnection(Database& database)
+{
+    database.execute(sql("create temp table own_connection(x)"));
+}
+
+bool ranOnOwnConnection(ReadAhead started)
+{
+    RowSet rows = started.take();
+    return rows.integer(rows.column(QStringLiteral("c"))) == 1;
+}
+
+SqlStatement whereItRuns()
+{
+    return sql("select count(*) as c from temp.sqlite_master where name = 'own_connection'");
+}
+
+// A statement taken before a reader began it runs on the run's connection:
+// given time, one reads on a reader, if any does.
+bool readsOnAReader(Database& database)
+{
+    for (int i = 0; i < 25; ++i) {
+        ReadAhead started = database.start(whereItRuns());
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!ranOnOwnConnection(std::move(started)))
+            return true;
+    }
+    return false;
+}
+
+SqlStatement endless(int i = 0)
+{
+    SqlStatement statement;
+    statement.line(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from "
+                                  "n) select count(*) + %1 as c from n")
+                       .arg(i));
+    return statement;
+}
+
+// The process pinned to one core for the test's time.
+class OneCore {
+public:
+    OneCore()
+    {
+        sched_getaffinity(0, sizeof(m_before), &m_before);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+    ~OneCore() { sched_setaffinity(0, sizeof(m_before), &m_before); }
+
+private:
+    cpu_set_t m_before{};
+};
+
+// Started on connections of their own, the statements give what they give
 // when run on the connection itself, their errors too, and count once.
 TEST(ReadAhead, GivesTheRowsAndErrorsOfTheStatementCountedOnce)
 {
-    if (std::thread::hardware_concurrency() < 2)
-        GTEST_SKIP() << "one core: nothing reads ahead";
     test::SqliteFixture fixture(QString::fromUtf8(kFixture));
     auto database = Database::open(fixture.connectionText());
     const QStringList expected = rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001"))));
@@ -65,21 +147,42 @@ TEST(ReadAhead, GivesTheRowsAndErrorsOfTheStatementCountedOnce)
 
     database->beginReadTransaction();
     const long long before = database->executedStatements();
-    database->readAhead(sumsOfList(QStringLiteral("2026-0001")));
-    database->readAhead(failing());
-    database->readAhead(sumsOfList(QStringLiteral("2026-0001"))); // under way already
-    EXPECT_EQ(database->executedStatements(), before + 2);
-    EXPECT_EQ(errorOf(*database, failing()), expectedError);
-    EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))), expected);
-    // Taken: the next one runs on the connection itself.
-    EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))), expected);
+    ReadAhead sums = database->start(sumsOfList(QStringLiteral("2026-0001")));
+    ReadAhead error = database->start(failing());
+    ReadAhead same = database->start(sumsOfList(QStringLiteral("2026-0001")));
+    EXPECT_EQ(errorOf(std::move(error)), expectedError);
+    EXPECT_EQ(rowsOf(sums.take()), expected);
+    EXPECT_EQ(rowsOf(same.take()), expected);
+    EXPECT_THROW(sums.take(), DatabaseError) << "taken once";
     EXPECT_EQ(database->executedStatements(), before + 3);
     database->endReadTransaction();
 }
 
+// A reader when the process has a core to spare beside the run's own; on one
+// core the statement runs on the run's connection when taken.
+TEST(ReadAhead, ReadsBesideTheRunOnlyWithACoreToSpare)
+{
+    if (usableCores() < 2)
+        GTEST_SKIP() << "one core: nothing reads beside the run";
+    test::SqliteFixture fixture(QString::fromUtf8(kFixture));
+    auto database = Database::open(fixture.connectionText());
+    markOwnConnection(*database);
+    database->beginReadTransaction();
+    EXPECT_TRUE(readsOnAReader(*database));
+    database->endReadTransaction();
+    {
+        const OneCore oneCore;
+        ASSERT_EQ(usableCores(), 1);
+        database->beginReadTransaction();
+        EXPECT_FALSE(readsOnAReader(*database));
+        database->endReadTransaction();
+    }
+}
+
 // Nothing read ahead may show another state than the transaction's: in WAL
-// mode a writer commits beside it, so nothing reads ahead there; and what was
-// read ahead but not taken goes with the transaction.
+// mode a writer commits beside it, so nothing reads ahead there; outside a
+// transaction nothing does; and what was read ahead but not taken runs again
+// when taken after the transaction.
 TEST(ReadAhead, ReadsOnlyTheStateOfItsTransaction)
 {
     const char* const change = "update logs set kubatur = 9.0 where id_log = 1;";
@@ -89,27 +192,21 @@ TEST(ReadAhead, ReadsOnlyTheStateOfItsTransaction)
         if (wal)
             fixture.exec(QStringLiteral("pragma journal_mode=wal;"));
         auto database = Database::open(fixture.connectionText());
-
-        database->readAhead(sumsOfList(QStringLiteral("2026-0001"))); // no transaction
-        EXPECT_EQ(database->executedStatements(), 0);
+        markOwnConnection(*database);
+        EXPECT_FALSE(readsOnAReader(*database)) << "no transaction";
 
         database->beginReadTransaction();
-        database->readAhead(sumsOfList(QStringLiteral("2026-0001")));
+        EXPECT_EQ(readsOnAReader(*database), !wal && usableCores() >= 2);
+        ReadAhead sums = database->start(sumsOfList(QStringLiteral("2026-0001")));
         if (wal) {
-            EXPECT_EQ(database->executedStatements(), 0);
             fixture.exec(QString::fromLatin1(change));
-            EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))),
-                      (QStringList{"7=1.5", "8=2.5"}));
+            EXPECT_EQ(rowsOf(sums.take()), (QStringList{"7=1.5", "8=2.5"}));
             database->endReadTransaction();
         } else {
-            if (std::thread::hardware_concurrency() >= 2) {
-                EXPECT_EQ(database->executedStatements(), 1);
-            }
             database->endReadTransaction();
             fixture.exec(QString::fromLatin1(change));
+            EXPECT_EQ(rowsOf(sums.take()), (QStringList{"7=9", "8=2.5"}));
         }
-        EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))),
-                  (QStringList{"7=9", "8=2.5"}));
     }
 }
 
@@ -124,56 +221,61 @@ TEST(ReadAhead, NotFromAFileRenamedOntoThePath)
     ASSERT_TRUE(QFile::remove(fixture.path()));
     ASSERT_TRUE(QFile::rename(other.path(), fixture.path()));
     database->beginReadTransaction();
-    database->readAhead(sumsOfList(QStringLiteral("2026-0001")));
-    EXPECT_EQ(database->executedStatements(), 0);
-    EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))),
+    EXPECT_EQ(rowsOf(database->start(sumsOfList(QStringLiteral("2026-0001"))).take()),
               (QStringList{"7=1.5", "8=2.5"}));
+    database->endReadTransaction();
+}
+
+// A statement that fails on its reader, whatever the cause, runs again on
+// the run's own connection: here one that only the run's connection can run.
+TEST(ReadAhead, WhatFailsOnAReaderRunsOnTheRunsConnection)
+{
+    test::SqliteFixture fixture(QString::fromUtf8(kFixture));
+    auto database = Database::open(fixture.connectionText());
+    markOwnConnection(*database);
+    database->beginReadTransaction();
+    if (!readsOnAReader(*database))
+        GTEST_SKIP() << "no reader beside the run";
+    const long long before = database->executedStatements();
+    ReadAhead started = database->start(sql("select count(*) as c from own_connection"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a reader fails on it
+    RowSet rows = started.take();
+    EXPECT_EQ(rows.integer(rows.column(QStringLiteral("c"))), 0);
+    EXPECT_EQ(database->executedStatements(), before + 1);
     database->endReadTransaction();
 }
 
 // A run that breaks off leaves statements under way that nobody takes: the
 // end of the transaction breaks them off instead of waiting for them, so a
-// statement that would count for hours ends this test at once.
+// statement that would count for hours ends this test at once. A handle
+// dropped untaken withdraws its statement.
 TEST(ReadAhead, TheEndBreaksOffWhatIsUnderWay)
 {
-    if (std::thread::hardware_concurrency() < 2)
-        GTEST_SKIP() << "one core: nothing reads ahead";
     test::SqliteFixture fixture(QString::fromUtf8(kFixture));
     auto database = Database::open(fixture.connectionText());
-    SqlStatement endless;
-    endless.line(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
-                                "select count(*) as c from n"));
     database->beginReadTransaction();
-    database->readAhead(endless);
-    ASSERT_EQ(database->executedStatements(), 1);
+    ReadAhead kept = database->start(endless());
+    database->start(endless(1)); // dropped at once
     database->endReadTransaction();
     EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0002")))),
               (QStringList{"7=4"}));
 }
 
-// A statement that waits behind others for a free connection is taken back
-// and run on the run's own, which would only wait: behind more endless
-// statements than there are connections, it still gives its rows at once.
+// A statement that waits behind others for a free reader is taken back and
+// run on the run's own connection, which would only wait: behind more
+// endless statements than there are readers, it still gives its rows at
+// once.
 TEST(ReadAhead, AStatementNotBegunRunsOnTheRunsConnection)
 {
-    if (std::thread::hardware_concurrency() < 2)
-        GTEST_SKIP() << "one core: nothing reads ahead";
     test::SqliteFixture fixture(QString::fromUtf8(kFixture));
     auto database = Database::open(fixture.connectionText());
     database->beginReadTransaction();
-    const int endless = 11; // more than there are connections to read ahead
-    for (int i = 0; i < endless; ++i) {
-        SqlStatement statement;
-        statement.line(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
-                                      "from n) select count(*) + %1 as c from n")
-                           .arg(i));
-        database->readAhead(statement);
-    }
-    database->readAhead(sumsOfList(QStringLiteral("2026-0001")));
-    ASSERT_EQ(database->executedStatements(), endless + 1);
-    EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0001")))),
-              (QStringList{"7=1.5", "8=2.5"}));
-    EXPECT_EQ(database->executedStatements(), endless + 1);
+    std::vector<ReadAhead> busy;
+    for (int i = 0; i < 11; ++i) // more than there are readers
+        busy.push_back(database->start(endless(i)));
+    ReadAhead sums = database->start(sumsOfList(QStringLiteral("2026-0001")));
+    EXPECT_EQ(rowsOf(sums.take()), (QStringList{"7=1.5", "8=2.5"}));
+    busy.clear();
     database->endReadTransaction();
 }
 

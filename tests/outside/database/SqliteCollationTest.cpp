@@ -40,6 +40,60 @@ TEST(SqliteCollation, ComparesAsSqlServersDefaultCollation)
     }
 }
 
+// The program's key of "same text" says equal exactly where the collation
+// does, also for letters beyond ASCII that fold onto ASCII ones.
+TEST(SqliteCollation, TheKeyOfSameTextAgreesWithTheCollation)
+{
+    const char* const texts[] = {"K-0001", "k-0001 ", "\u212A-0001", "Straße", "STRASSE", "strasse",
+                                 "Äste",   "äste  ",  "ä",           "a",      "ﬀ",       "ff",
+                                 "Σ",      "σ",       "ς",           "İ",      "i",       "ı",
+                                 "I",      "",        " ",           "\tx",    "x"};
+    for (const char* left : texts) {
+        for (const char* right : texts) {
+            const bool sameByCollation = compareTextsAsSqlServer(left, right) == 0;
+            const bool sameByKey =
+                sameTextKey(QString::fromUtf8(left)) == sameTextKey(QString::fromUtf8(right));
+            EXPECT_EQ(sameByKey, sameByCollation) << left << " / " << right;
+        }
+    }
+    EXPECT_NE(sameTextKey(u"\u212A1"), sameTextKey(u"K1"));
+    EXPECT_NE(sameTextKey(u"ß"), sameTextKey(u"SS"));
+    EXPECT_EQ(sameTextKey(u"Holzliste  "), sameTextKey(u"HOLZLISTE"));
+}
+
+// A text that is not UTF-8 reaches the program as SQLite decodes it; bound
+// again, it is the same text in the collation, and its key is that of every
+// text the collation finds equal.
+TEST(SqliteCollation, TextsThatAreNotUtf8AreTheSameTextWhenReadAndBoundAgain)
+{
+    test::SqliteFixture fixture(QStringLiteral(
+        "create table t (id integer primary key, text text);"
+        "insert into t (text) values (cast(x'4cf673' as text)), (cast(x'4c80' as text)),"
+        "  (cast(x'4cbf' as text)), (cast(x'ff' as text)), (cast(x'c3' as text)),"
+        "  (cast(x'e282' as text)), (cast(x'c0af' as text)), (cast(x'4c6f73' as text));"));
+    std::unique_ptr<Database> db = Database::open(fixture.connectionText());
+    SqlStatement all;
+    all.line(QStringLiteral("select id, text from t order by id"));
+    for (RowSet rows = db->execute(all); !rows.eof(); rows.moveNext()) {
+        const QString text = rows.field(QStringLiteral("text")).toString();
+        SqlStatement same;
+        same.line(QStringLiteral("select group_concat(id) as ids from t where text collate "
+                                 "kl_text = ?"))
+            .bind(text);
+        const QStringList ids =
+            db->execute(same).field(QStringLiteral("ids")).toString().split(u',');
+        EXPECT_TRUE(ids.contains(rows.field(QStringLiteral("id")).toString()))
+            << rows.field(QStringLiteral("id")).toInt();
+        for (RowSet others = db->execute(all); !others.eof(); others.moveNext()) {
+            EXPECT_EQ(ids.contains(others.field(QStringLiteral("id")).toString()),
+                      sameTextKey(others.field(QStringLiteral("text")).toString()) ==
+                          sameTextKey(text))
+                << rows.field(QStringLiteral("id")).toInt() << " / "
+                << others.field(QStringLiteral("id")).toInt();
+        }
+    }
+}
+
 // Every text equal to another lies in the other's range, which a NOCASE
 // index can search.
 TEST(SqliteCollation, TheRangeHoldsEveryEqualText)

@@ -14,7 +14,7 @@ namespace kl {
 namespace {
 
 // A legacy binary template, made by LibreOffice from the default template.
-TEST(LegacyTemplateTest, ABinaryTemplateIsConvertedAndRead)
+TEST(LegacyTemplateTest, ABinaryTemplateIsConvertedByLibreOfficeAndRead)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())

@@ -1,5 +1,6 @@
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/ZipArchive.h"
+#include "support/LibreOfficeRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,13 @@ namespace {
 // conversion for the whole file; returns the CSV texts by sheet name. The
 // filter writes values unformatted and formulas computed.
 // Runs LibreOffice headless on a file; the result lands in `outDir`.
-QString runConversion(const QString& workbook, const QString& filter, const QString& outDir)
+QString runConversion(const QString& workbook, const QString& filter, const QString& outDir,
+                      const QString& expectedOutput)
 {
-    QTemporaryDir profile;
-    QProcess soffice;
-    soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-                  {QStringLiteral("-env:UserInstallation=") +
-                       QUrl::fromLocalFile(profile.filePath(QStringLiteral("p"))).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), filter,
-                   QStringLiteral("--outdir"), outDir, workbook});
-    soffice.waitForFinished(120000);
-    return QString::fromLocal8Bit(soffice.readAllStandardError());
+    return test::runLibreOffice({QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"),
+                                 outDir, workbook},
+                                expectedOutput)
+        .errors;
 }
 
 QMap<QString, QString> convertedSheets(const QString& workbook, const QStringList& sheets,
@@ -35,18 +32,15 @@ QMap<QString, QString> convertedSheets(const QString& workbook, const QStringLis
 {
     QTemporaryDir dir;
     dir.setAutoRemove(true);
-    QProcess soffice;
-    soffice.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-                  {QStringLiteral("-env:UserInstallation=") +
-                       QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                   QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                   QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
-                                  "false,false,-1"),
-                   QStringLiteral("--outdir"), dir.path(), workbook});
-    soffice.waitForFinished(120000);
-    errors = QString::fromLocal8Bit(soffice.readAllStandardError());
-    QMap<QString, QString> csv;
     const QString base = QFileInfo(workbook).completeBaseName();
+    errors = test::runLibreOffice(
+                 {QStringLiteral("--convert-to"),
+                  QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,"
+                                 "false,false,-1"),
+                  QStringLiteral("--outdir"), dir.path(), workbook},
+                 dir.filePath(base + u'-' + sheets.value(0) + QStringLiteral(".csv")))
+                 .errors;
+    QMap<QString, QString> csv;
     for (const QString& sheet : sheets) {
         QFile f(dir.filePath(base + u'-' + sheet + QStringLiteral(".csv")));
         if (f.open(QIODevice::ReadOnly))
@@ -72,7 +66,7 @@ class LibreOfficeClientTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        if (test::sofficeProgram().isEmpty())
             GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     }
     const QStringList m_sheets{QStringLiteral("Kontrollliste"),
@@ -142,8 +136,8 @@ TEST_F(LibreOfficeClientTest, ReadsAWrittenReportWithComputedSums)
 QMap<int, QString> rowHeightsLibreOfficeShows(const QString& workbook)
 {
     QTemporaryDir dir;
-    runConversion(workbook, QStringLiteral("xlsx"), dir.path());
     const QString saved = dir.filePath(QFileInfo(workbook).fileName());
+    runConversion(workbook, QStringLiteral("xlsx"), dir.path(), saved);
     QMap<int, QString> heights;
     if (!QFileInfo::exists(saved))
         return heights;
@@ -191,9 +185,9 @@ TEST_F(LibreOfficeClientTest, ShowsRowsAsHighAsTheirLines)
 TEST_F(LibreOfficeClientTest, AFileLibreOfficeWroteKeepsItsSettingsThroughTheEngine)
 {
     QTemporaryDir dir;
-    runConversion(QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx"), QStringLiteral("xlsx"),
-                  dir.path());
     const QString saved = dir.filePath(QStringLiteral("Kontrollliste.xlsx"));
+    runConversion(QStringLiteral(KL_BINARY_DIR "/Kontrollliste.xltx"), QStringLiteral("xlsx"),
+                  dir.path(), saved);
     ASSERT_TRUE(QFileInfo::exists(saved));
     auto workbook = Workbook::fromTemplate(saved);
     // LibreOffice marks the other sheets' views tabSelected="false": the

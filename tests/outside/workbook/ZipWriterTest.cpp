@@ -173,5 +173,20 @@ TEST(ZipWriterTest, FailuresThrowTheGivenMessage)
     EXPECT_THROW(zip.close(), WorkbookError); // entry not ended
 }
 
+// /dev/full refuses every write as a full disk does.
+TEST(ZipWriterTest, AFullDiskIsNamedInTheMessage)
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    try {
+        ZipWriter zip(QStringLiteral("/dev/full"), QStringLiteral("nicht gespeichert."));
+        zip.addBuffer(QStringLiteral("a.xml"), QByteArray(100000, 'x'));
+        zip.close();
+        FAIL() << "written to a full disk";
+    } catch (const WorkbookError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("nicht gespeichert. Der Datenträger ist voll."));
+    }
+}
+
 } // namespace
 } // namespace kl
