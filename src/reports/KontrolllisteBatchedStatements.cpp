@@ -70,8 +70,8 @@ SqlStatement codeValuesStatement(const QString& column, const QString& listType,
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated(column));
     // On SQLite the column itself, not the group's shown text of the same
-    // name: then the grouping already gives the order, without a second sort.
-    orderByLot(statement, ", " + collated(SqlText(column, "logs." + column)));
+    // name, and unqualified: the office's layout may hold it in another table.
+    orderByLot(statement, ", " + tableColumn(column));
     return statement;
 }
 

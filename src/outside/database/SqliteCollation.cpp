@@ -40,12 +40,38 @@ char32_t folded(char32_t c)
     return c >= 0x80 && f < 0x80 ? c : f;
 }
 
+// The characters of a text as SQLite decodes UTF-8 when it hands a text to
+// Qt: a byte that cannot begin a character stands for itself, a broken or
+// overlong sequence for U+FFFD. The texts the program holds were read so.
+QList<char32_t> sqliteCharacters(QByteArrayView text)
+{
+    QList<char32_t> characters;
+    characters.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        char32_t c = static_cast<unsigned char>(text[i++]);
+        if (c >= 0xC0) {
+            static const unsigned char kLead[64] = {
+                0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c,
+                0x0d, 0x0e, 0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,
+                0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f, 0x00, 0x01, 0x02, 0x03,
+                0x04, 0x05, 0x06, 0x07, 0x00, 0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00};
+            c = kLead[c - 0xC0];
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                c = (c << 6) + (static_cast<unsigned char>(text[i++]) & 0x3F);
+            if (c < 0x80 || (c & 0xFFFFF800) == 0xD800 || (c & 0xFFFFFFFE) == 0xFFFE)
+                c = 0xFFFD;
+        }
+        characters.push_back(c);
+    }
+    return characters;
+}
+
 int compareFolded(QByteArrayView left, QByteArrayView right)
 {
-    // Decoded as the rows read texts, so that a text that is not UTF-8 is
-    // the same text when the program binds what it read.
-    const QList<uint> l = QString::fromUtf8(left).toUcs4();
-    const QList<uint> r = QString::fromUtf8(right).toUcs4();
+    const QList<char32_t> l = sqliteCharacters(left);
+    const QList<char32_t> r = sqliteCharacters(right);
     const qsizetype common = std::min(l.size(), r.size());
     for (qsizetype i = 0; i < common; ++i) {
         const char32_t a = folded(l[i]);

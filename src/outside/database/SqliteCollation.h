@@ -21,8 +21,7 @@ int compareTextsAsSqlServer(QByteArrayView left, QByteArrayView right);
 // The key of "same text" for texts read from the database: two texts get
 // the same key exactly where the collation finds them equal, so the program
 // merges and looks texts up as the statements compare them. A text that is
-// not UTF-8 counts as the characters the rows read out of it (each broken
-// sequence U+FFFD, as QString::fromUtf8 decodes).
+// not UTF-8 counts as the characters SQLite reads out of it.
 QString sameTextKey(QStringView text);
 
 // The NOCASE range that holds every text the collation finds equal to text:

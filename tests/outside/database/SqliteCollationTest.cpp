@@ -61,7 +61,7 @@ TEST(SqliteCollation, TheKeyOfSameTextAgreesWithTheCollation)
     EXPECT_EQ(sameTextKey(u"Holzliste  "), sameTextKey(u"HOLZLISTE"));
 }
 
-// A text that is not UTF-8 reaches the program decoded; bound
+// A text that is not UTF-8 reaches the program as SQLite decodes it; bound
 // again, it is the same text in the collation, and its key is that of every
 // text the collation finds equal.
 TEST(SqliteCollation, TextsThatAreNotUtf8AreTheSameTextWhenReadAndBoundAgain)
