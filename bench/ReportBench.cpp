@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +48,14 @@ QStringList listsOfType(Database& database)
     return lists;
 }
 
+// The template the build packed, one folder above the benchmarks.
+QString benchTemplatePath()
+{
+    const QString built = QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral("../Kontrollliste.xltx"));
+    return QFileInfo::exists(built) ? built : shippedTemplatePath();
+}
+
 int measureOne(const QString& source, const QString& sheets, const QString& databasePath,
                const QString& output)
 {
@@ -61,7 +70,7 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
     selection.nutzungsnachweisNA = true;
     selection.statements =
         source == QStringLiteral("exact") ? StatementSource::Exact : StatementSource::Batched;
-    auto workbook = Workbook::fromTemplate(shippedTemplatePath());
+    auto workbook = Workbook::fromTemplate(benchTemplatePath());
     const long long before = database->executedStatements();
     const double workBefore = database->statementWorkMilliseconds();
     const double waitBefore = database->readAheadWaitMilliseconds();
