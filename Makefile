@@ -1,6 +1,7 @@
 # Two commands do everything on a fresh Debian 12 machine: make test, make demo.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 PACKAGE_BUILD ?= build-package
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -10,7 +11,7 @@ ifeq ($(CI),true)
 CMAKE_ARGS += -DKL_WERROR=ON
 endif
 
-.PHONY: all deps build test demo sanitize fuzz format format-check tidy bench bench-report clean package \
+.PHONY: all deps build test demo sanitize tsan fuzz format format-check tidy bench bench-report clean package \
 	package-check reproducible package-upgrade
 
 all: build
@@ -33,6 +34,21 @@ sanitize: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# The read-ahead and report tests in a build with ThreadSanitizer. Tests that
+# start programs are left out: Qt starts children with vfork semantics, and
+# a child sharing the parent's memory garbles the sanitizer's bookkeeping of
+# the parent's threads (false reports in whatever runs next). Qt's own
+# libraries are not instrumented; tests/tsan.supp says what that needs.
+TSAN_DATABASE_TESTS = ReadAhead.*:DatabaseTest.*
+TSAN_REPORT_TESTS = -Batch*:CalcProfile*:FakeLibreOffice*:NutzungsnachweisLibreOffice*:OdbcReport*:SpreadsheetApplication*:StatementChoice*:StatementIndexUse*:ViewerLauncher*:*Pdf*
+TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+  QT_QPA_PLATFORM=offscreen KL_BUILD_DIR=$(CURDIR)/$(TSAN_BUILD)
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL_TSAN=ON $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target test_database test_reports
+	$(TSAN_ENV) $(TSAN_BUILD)/tests/test_database --gtest_filter='$(TSAN_DATABASE_TESTS)'
+	$(TSAN_ENV) $(TSAN_BUILD)/tests/test_reports --gtest_filter='$(TSAN_REPORT_TESTS)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run FUZZ_SECONDS.
 FUZZ_HARNESSES = fuzz_configuration fuzz_connection fuzz_template fuzz_report
@@ -93,4 +109,4 @@ package-upgrade: package
 	tests/package/upgrade-in-chroot.sh $(PACKAGE_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BUILD)-bench $(PACKAGE_BUILD) $(PACKAGE_BUILD)-repro
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BUILD)-bench $(PACKAGE_BUILD) $(PACKAGE_BUILD)-repro

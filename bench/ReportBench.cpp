@@ -138,8 +138,7 @@ void printRow(const char* label, const Figures& f)
     std::printf("  %-16s wall %7.3f s  cpu %7.3f s  (fill %7.3f s: database work %7.3f s, "
                 "waited %6.3f s; save %6.3f s)  peak %6.1f MB  statements %5.0f\n",
                 label, f.at("wall"), f.at("cpu"), f.at("fill"), f.at("database"), f.at("wait"),
-                f.at("save"),
-                f.at("peak"), f.at("statements"));
+                f.at("save"), f.at("peak"), f.at("statements"));
 }
 
 void printTarget(const char* what, double value, const char* unit, bool met)

@@ -149,8 +149,9 @@ void ReportService::writeReports(Workbook* workbook, const ReportSelection& sele
                m_callbacks.warning);
 }
 
-void ReportService::showWorkbook(SpreadsheetApplication& viewer, const ReportLabel& label,
-                                 const std::function<QString(const ReportLabel&)>& askSavePath) const
+void ReportService::showWorkbook(
+    SpreadsheetApplication& viewer, const ReportLabel& label,
+    const std::function<QString(const ReportLabel&)>& askSavePath) const
 {
     Workbook* workbook = viewer.activeWorkbook();
     if (!workbook || viewer.show(label))

@@ -230,7 +230,7 @@ RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, in
     std::vector<Row> rows = merged(std::move(useTypes), keys);
     if (!total.empty())
         rows.push_back(std::move(total));
-    return RowSet(columns, std::move(rows));
+    return RowSet(columns, rows);
 }
 
 std::vector<ReadAhead> startLocationRows(Database& database, const QString& listType,

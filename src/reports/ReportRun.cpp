@@ -13,6 +13,7 @@
 
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace kl {
 
@@ -109,9 +110,9 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             if (warning)
                 context.warning = warning;
             if (step.writer == &NutzungsnachweisWO_Erstellen)
-                context.started = std::move(locationRows);
+                context.started = std::exchange(locationRows, {});
             else if (step.writer == &NutzungsnachweisNA_Erstellen)
-                context.started = std::move(useTypeRows);
+                context.started = std::exchange(useTypeRows, {});
             // The sheet outlives the run's callbacks: its hook goes with the
             // writer, whether it ends or throws.
             const TextCutHook hook(context.sheet, context.warning);

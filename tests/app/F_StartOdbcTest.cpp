@@ -26,7 +26,9 @@ TEST(F_StartOdbc, TheWindowListsTheListsOverOdbc)
     const TdsServer server(f.database.path());
     ASSERT_TRUE(f.load(commandLine(f, server))) << f.messages.texts.join('\n').toStdString();
     const kl::test::WindowDriver w = f.ui();
-    EXPECT_EQ(w.cmbListenart->currentText(), "Holzliste");
+    // The list types come in the server's order: no statement asks for one.
+    EXPECT_EQ(w.cmbListenart->count(), 2);
+    w.cmbListenart->setEditText("Holzliste");
     w.FillListView();
     EXPECT_EQ(f.column(0), (QStringList{"A2", "B7", "C1"}));
     EXPECT_GT(server.requests(), 0);
@@ -43,6 +45,7 @@ TEST(F_StartOdbc, AStalledReportEndsAtTheTimeLimitAndTheWindowGoesOn)
                            {0, QStringLiteral("stall"), QStringLiteral("logs_rech")});
     ASSERT_TRUE(f.load(commandLine(f, server)));
     const kl::test::WindowDriver w = f.ui();
+    w.cmbListenart->setEditText("Holzliste");
     w.FillListView();
     ASSERT_EQ(w.ListView1->topLevelItemCount(), 3);
     w.chkKontrollliste->setChecked(true);

@@ -155,12 +155,17 @@ void expectSameReports(const QString& sqliteFile, const QStringList& selection,
 TEST_F(OdbcReport, BothSourcesOverOdbcWriteTheWorkbookOfTheDemoDatabase)
 {
     const QString file = demo();
-    expectSameReports(file, {QStringLiteral("--year"), QStringLiteral("2027")}, m_dir.path());
+    // The list type is named: the list types come in no asked-for order.
+    const QStringList holzliste = {QStringLiteral("--list-type"), QStringLiteral("Holzliste")};
+    expectSameReports(file,
+                      holzliste + QStringList{QStringLiteral("--year"), QStringLiteral("2027")},
+                      m_dir.path());
     // The date filter over ODBC, on a part of the budget year.
     expectSameReports(file,
-                      {QStringLiteral("--year"), QStringLiteral("2027"), QStringLiteral("--from"),
-                       QStringLiteral("01.10.2026"), QStringLiteral("--to"),
-                       QStringLiteral("31.10.2026")},
+                      holzliste + QStringList{QStringLiteral("--year"), QStringLiteral("2027"),
+                                              QStringLiteral("--from"),
+                                              QStringLiteral("01.10.2026"), QStringLiteral("--to"),
+                                              QStringLiteral("31.10.2026")},
                       m_dir.path());
 }
 

@@ -35,7 +35,9 @@ public:
                               QStringLiteral("--stats"),
                               statsPath(),
                               QStringLiteral("--idle-seconds"),
-                              QStringLiteral("300")};
+                              QStringLiteral("300"),
+                              QStringLiteral("--work-dir"),
+                              m_dir.path()};
         if (options.delayMs > 0)
             arguments << QStringLiteral("--delay-ms") << QString::number(options.delayMs);
         if (!options.fault.isEmpty())

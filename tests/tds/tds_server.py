@@ -4,9 +4,11 @@ file opened read-only, and counts the requests.
 
 usage: tds_server.py --database FILE --schema schema.sql [--stats FILE]
        [--delay-ms N] [--fault KIND [--fault-on TEXT]] [--idle-seconds N]
+       [--work-dir DIR]
 
-It listens on 127.0.0.1 on a free port, prints the port as its first line,
-and ends when no request came for --idle-seconds. Faults, each on the first
+It reads a copy of the file with indexes on its texts in the server's
+collation (in --work-dir), listens on 127.0.0.1 on a free port, prints the
+port as its first line, and ends when no request came for --idle-seconds. Faults, each on the first
 statement whose text holds --fault-on (any statement without it):
   close-mid-result  sends the columns and one row, then closes the connection
   error             answers the statement with a server error
@@ -22,12 +24,13 @@ import select
 import socket
 import socketserver
 import sys
+import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tds_wire as wire  # noqa: E402
-from tds_statements import Statements, StatementError  # noqa: E402
+from tds_statements import Statements, StatementError, indexed_copy  # noqa: E402
 
 
 class Stats:
@@ -35,9 +38,27 @@ class Stats:
         self.path = path
         self.lock = threading.Lock()
         self.data = {"requests": 0, "logins": 0, "prelogins": 0, "attentions": 0,
-                     "batches": 0, "transactions": 0, "calls": {}, "users": []}
+                     "batches": 0, "transactions": 0, "calls": {}, "users": [],
+                     "work_seconds": 0.0}
         self.last_activity = time.monotonic()
+        self.busy = 0
         self.write()
+
+    def working(self, delta):
+        """Requests in hand keep the server from ending as idle."""
+        with self.lock:
+            self.busy += delta
+            self.last_activity = time.monotonic()
+
+    def worked(self, seconds):
+        """The server's own time for a request, its delay left out."""
+        with self.lock:
+            self.data["work_seconds"] += seconds
+            self.write()
+
+    def idle_for(self):
+        with self.lock:
+            return 0 if self.busy else time.monotonic() - self.last_activity
 
     def count(self, key, name=None):
         with self.lock:
@@ -132,13 +153,19 @@ class Connection(socketserver.BaseRequestHandler):
                     self.send([wire.done(wire.DONE_ATTENTION)])
                 else:
                     self.server.stats.count("requests")
+                    self.server.stats.working(1)
                     try:
                         if self.config.delay > 0:
                             self.wait(self.config.delay)
-                        if not self.request_message(kind, payload):
+                        started = time.monotonic()
+                        answered = self.request_message(kind, payload)
+                        self.server.stats.worked(time.monotonic() - started)
+                        if not answered:
                             return
                     except Broken:
                         pass
+                    finally:
+                        self.server.stats.working(-1)
         except (ConnectionError, OSError):
             return
 
@@ -293,8 +320,11 @@ def main():
     parser.add_argument("--fault", choices=["close-mid-result", "error", "stall", "refuse-login"])
     parser.add_argument("--fault-on", default="")
     parser.add_argument("--idle-seconds", type=float, default=120)
+    parser.add_argument("--work-dir", help="for the indexed copy (default: a new temporary one)")
     config = parser.parse_args()
     config.delay = config.delay_ms / 1000.0
+    config.database = indexed_copy(config.database, config.schema,
+                                   config.work_dir or tempfile.mkdtemp(prefix="kl-tds-"))
 
     server = Server(("127.0.0.1", 0), Connection)
     server.config = config
@@ -303,7 +333,7 @@ def main():
     print(server.server_address[1], flush=True)
 
     def watch():
-        while time.monotonic() - server.stats.last_activity < config.idle_seconds:
+        while server.stats.idle_for() < config.idle_seconds:
             time.sleep(0.5)
         os._exit(0)
 

@@ -58,10 +58,33 @@ def typed(kind, value):
     return value
 
 
+def indexed_copy(database, schema, directory):
+    """A copy of the file, read read-only, whose texts have indexes in the
+    server's collation: a join on texts then seeks as on SQL Server instead
+    of comparing every pair of rows. The path of the copy."""
+    path = os.path.join(directory, "indexed.sqlite")
+    source = sqlite_text.connect(database)
+    db = sqlite_text.register(sqlite3.connect(path))
+    source.backup(db)
+    source.close()
+    for table, columns in check_tsql.read_schema(schema).items():
+        for column, kind in columns.items():
+            if kind != "TEXT":
+                continue
+            try:
+                db.execute("create index kl_%s_%s on %s (%s collate kl_text)"
+                           % (table, column, table, column))
+            except sqlite3.OperationalError:
+                pass  # a layout without that table or column
+    db.commit()
+    db.close()
+    return path
+
+
 class Statements:
     def __init__(self, database, schema):
-        self.db = sqlite_text.connect(database)
         self.schema = check_tsql.read_schema(schema)
+        self.db = sqlite_text.connect(database)
         self.handles = {}
         self.next_handle = 1
         self.translations = {}

@@ -2,6 +2,7 @@
 and the functions that the program registers on its SQLite connections."""
 
 import datetime
+import functools
 import re
 import sqlite3
 
@@ -16,8 +17,14 @@ def _key(text):
     return [ord(_folded(c)) for c in text.rstrip(" ")]
 
 
+# Sorting a column for an index compares its texts again and again.
+@functools.lru_cache(maxsize=1 << 16)
+def _cached_key(text):
+    return tuple(_key(text))
+
+
 def compare_texts(left, right):
-    a, b = _key(left), _key(right)
+    a, b = _cached_key(left), _cached_key(right)
     return (a > b) - (a < b)
 
 
@@ -56,7 +63,11 @@ def date104(text):
 
 def connect(path):
     """A read-only connection with kl_text, kl_text_floor, kl_text_ceiling and kl_date104."""
-    db = sqlite3.connect("file:%s?mode=ro" % path, uri=True)
+    return register(sqlite3.connect("file:%s?mode=ro" % path, uri=True))
+
+
+def register(db):
+    """kl_text and the functions on a connection of the caller's."""
     # An automatic index would compare in the column's collation, not in the
     # one the comparison names (SQLite 3.40), as on the program's connections.
     db.execute("PRAGMA automatic_index = OFF")

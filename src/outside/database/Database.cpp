@@ -8,6 +8,7 @@
 #include "outside/database/SqliteCollation.h"
 #include "outside/database/SqliteConnection.h"
 #include "outside/database/SqliteDates.h"
+#include "outside/database/ThreadClock.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -73,26 +74,6 @@ QVariant bindable(const QVariant& value, SqlDialect dialect)
     return value;
 }
 
-// SQLite's side of the time limit: the progress handler breaks off a
-// statement once its deadline passed.
-struct SqliteDeadline {
-    std::chrono::steady_clock::time_point until;
-    bool armed = false;
-    bool passed = false;
-};
-
-int sqliteProgress(void* context)
-{
-    auto* deadline = static_cast<SqliteDeadline*>(context);
-    if (!deadline->armed || std::chrono::steady_clock::now() < deadline->until)
-        return 0;
-    deadline->passed = true;
-    return 1;
-}
-
-// Statements between two looks at the clock: about a millisecond's work.
-constexpr int kProgressSteps = 10000;
-
 } // namespace
 
 // Connections that read ahead beside the run's own: the report statements of
@@ -117,10 +98,9 @@ struct Database::Impl {
     bool isOpen = false;
     bool inReadTransaction = false;
     int statementTimeoutSeconds = kDefaultStatementTimeoutSeconds;
-    SqliteDeadline deadline;
     void* odbcConnection = nullptr; // the ODBC connection handle, for executeOdbc()
     long long executedStatements = 0;
-    Clock::duration workTime{};
+    double workMilliseconds = 0;
     Clock::duration waitTime{};
     double readerWorkMilliseconds = 0; // of the readers that have ended
 
@@ -146,20 +126,8 @@ struct Database::Impl {
     }
     DatabaseError queryError(const QString& what, const QSqlError& error) const
     {
-        if (deadline.passed)
-            return timeLimitError(errorNumber(error));
         return DatabaseError(errorNumber(error), connection.scrub(what + errorText(error)));
     }
-    DatabaseError timeLimitError(int number) const
-    {
-        return DatabaseError(number,
-                             QStringLiteral("Die Abfrage hat das Zeitlimit von %1 s überschritten "
-                                            "(Abfragezeitlimit= in der Konfigurationsdatei) und "
-                                            "wurde abgebrochen.")
-                                 .arg(statementTimeoutSeconds),
-                             DatabaseError::Cause::TimeLimit);
-    }
-    RowSet executeSqlite(const QString& text, const QVariantList& values);
     RowSet executeOdbc(const QString& text, const QVariantList& values) const;
 
     void openSqlite();
@@ -198,8 +166,8 @@ void Database::Impl::openSqlite()
         throw openError(QStringLiteral("Die Datumsfunktion kann nicht angemeldet werden."));
     if (!registerSqliteCollation(handle))
         throw openError(QStringLiteral("Die Sortierfolge für Texte kann nicht angemeldet werden."));
-    sqlite3_progress_handler(handle, kProgressSteps, &sqliteProgress, &deadline);
     sqliteStatements = std::make_unique<SqliteConnection>(handle);
+    sqliteStatements->setTimeLimit(statementTimeoutSeconds);
     // SQLite reads the file lazily; a file that is no database shows here.
     try {
         sqliteStatements->exec("select count(*) from sqlite_master");
@@ -245,25 +213,6 @@ void Database::Impl::openOdbc(int loginTimeoutSeconds)
         throw openError(QStringLiteral("Der ODBC-Treiber von Qt gibt seine Verbindung nicht her."));
 }
 
-RowSet Database::Impl::executeSqlite(const QString& text, const QVariantList& values)
-{
-    struct Armed {
-        SqliteDeadline& deadline;
-        ~Armed() { deadline.armed = false; }
-    } armed{deadline};
-    deadline.passed = false;
-    deadline.armed = statementTimeoutSeconds > 0;
-    deadline.until =
-        std::chrono::steady_clock::now() + std::chrono::seconds(statementTimeoutSeconds);
-    try {
-        return sqliteStatements->run(text, values);
-    } catch (const DatabaseError& error) {
-        if (deadline.passed)
-            throw timeLimitError(error.number());
-        throw DatabaseError(error.number(), connection.scrub(error.description()));
-    }
-}
-
 RowSet Database::Impl::executeOdbc(const QString& text, const QVariantList& values) const
 {
     try {
@@ -289,7 +238,8 @@ ParallelReaders* Database::Impl::parallelReaders()
         RowSet mode = sqliteStatements->run(QStringLiteral("pragma journal_mode"), {});
         if (mode.eof() || mode.text(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
             return nullptr;
-        readers = std::make_unique<ParallelReaders>(connection.sqliteFile(), *fileIdentity, count);
+        readers = std::make_unique<ParallelReaders>(connection.sqliteFile(), *fileIdentity, count,
+                                                    statementTimeoutSeconds);
     } catch (const std::exception&) {
         // Without readers every statement runs here, as it would anyway.
         return nullptr;
@@ -349,7 +299,7 @@ long long Database::executedStatements() const
 
 double Database::statementWorkMilliseconds() const
 {
-    return milliseconds(m_impl->workTime) + m_impl->readerWorkMilliseconds +
+    return m_impl->workMilliseconds + m_impl->readerWorkMilliseconds +
            (m_impl->readers ? m_impl->readers->workMilliseconds() : 0.0);
 }
 
@@ -362,12 +312,11 @@ RowSet Database::run(const SqlStatement& statement)
 {
     if (!m_impl->isOpen)
         throw DatabaseError(QStringLiteral("Die Datenbankverbindung ist geschlossen."));
-    const auto started = Clock::now();
     struct Timed {
         Impl& impl;
-        Clock::time_point started;
-        ~Timed() { impl.workTime += Clock::now() - started; }
-    } timed{*m_impl, started};
+        double started = threadCpuMilliseconds();
+        ~Timed() { impl.workMilliseconds += threadCpuMilliseconds() - started; }
+    } timed{*m_impl};
     const QString text = statement.text(m_impl->dialect);
     const QVariantList& values = statement.values(m_impl->dialect);
     if (m_impl->dialect != SqlDialect::Sqlite)
@@ -376,7 +325,12 @@ RowSet Database::run(const SqlStatement& statement)
     bound.reserve(values.size());
     for (const QVariant& value : values)
         bound << bindable(value, m_impl->dialect);
-    return m_impl->executeSqlite(text, bound);
+    try {
+        return m_impl->sqliteStatements->run(text, bound);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(error.number(), m_impl->connection.scrub(error.description()),
+                            error.cause());
+    }
 }
 
 RowSet Database::execute(const SqlStatement& statement)
@@ -389,6 +343,8 @@ RowSet Database::execute(const SqlStatement& statement)
 void Database::setStatementTimeout(int seconds)
 {
     m_impl->statementTimeoutSeconds = std::max(seconds, 0);
+    if (m_impl->sqliteStatements)
+        m_impl->sqliteStatements->setTimeLimit(m_impl->statementTimeoutSeconds);
 }
 
 int Database::statementTimeout() const

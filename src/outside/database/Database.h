@@ -40,7 +40,9 @@ public:
     int statementTimeout() const;
 
     // Runs the statement in this connection's dialect with its bound values.
-    // The statement text is prepared once per connection and reused.
+    // On SQLite the statement text is prepared once per connection and
+    // reused; on SQL Server each run is one request, texts bound as NVARCHAR
+    // (see OdbcStatement).
     RowSet execute(const SqlStatement& statement);
 
     // Starts the statement now, on a connection of its own that reads the
@@ -65,8 +67,8 @@ public:
     // How many statements execute() and start() have run, failed ones
     // included, each once; for tests and the benchmark.
     long long executedStatements() const;
-    // The time the statements ran, on this connection and on the ones that
-    // read ahead, in milliseconds; for the benchmark.
+    // The processor time the statements took, on this connection and on the
+    // ones that read ahead, in milliseconds; for the benchmark.
     double statementWorkMilliseconds() const;
     // The time the caller waited for rows read ahead, in milliseconds.
     double readAheadWaitMilliseconds() const;

@@ -320,10 +320,11 @@ RowSet executeOdbc(void* connectionHandle, const QString& text, const QVariantLi
         throw failure(SQL_HANDLE_DBC, connection,
                       QStringLiteral("Die Abfrage kann nicht angelegt werden: "), timeoutSeconds);
     const QString failed = QStringLiteral("Datenbankabfrage fehlgeschlagen: ");
+    // ODBC hands whole-number attributes over in the pointer itself.
+    const auto limit = reinterpret_cast<SQLPOINTER>( // NOLINT(performance-no-int-to-ptr)
+        static_cast<SQLULEN>(timeoutSeconds));
     if (timeoutSeconds > 0 &&
-        !SQL_SUCCEEDED(
-            SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(timeoutSeconds)), 0)))
+        !SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT, limit, 0)))
         throw failure(SQL_HANDLE_STMT, statement,
                       QStringLiteral("Das Zeitlimit der Abfrage lässt sich nicht setzen: "),
                       timeoutSeconds);
@@ -354,27 +355,25 @@ RowSet executeOdbc(void* connectionHandle, const QString& text, const QVariantLi
     QStringList names;
     for (const Column& column : columns)
         names << column.name;
-    std::vector<std::vector<QVariant>> rows;
-    if (!columns.empty()) {
-        for (;;) {
-            const SQLRETURN fetched = SQLFetch(statement);
-            if (fetched == SQL_NO_DATA)
-                break;
-            if (!SQL_SUCCEEDED(fetched))
+    RowSet rows(names);
+    if (columns.empty())
+        return rows;
+    for (;;) {
+        const SQLRETURN fetched = SQLFetch(statement);
+        if (fetched == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(fetched))
+            throw failure(SQL_HANDLE_STMT, statement, failed, timeoutSeconds);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            bool ok = true;
+            rows.appendVariant(
+                valueOf(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].type, ok));
+            if (!ok)
                 throw failure(SQL_HANDLE_STMT, statement, failed, timeoutSeconds);
-            std::vector<QVariant> row;
-            row.reserve(columns.size());
-            for (std::size_t i = 0; i < columns.size(); ++i) {
-                bool ok = true;
-                row.push_back(
-                    valueOf(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].type, ok));
-                if (!ok)
-                    throw failure(SQL_HANDLE_STMT, statement, failed, timeoutSeconds);
-            }
-            rows.push_back(std::move(row));
         }
+        rows.endRow();
     }
-    return RowSet(std::move(names), std::move(rows));
+    return rows;
 }
 
 } // namespace kl

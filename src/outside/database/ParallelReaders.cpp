@@ -2,6 +2,7 @@
 
 #include "outside/database/DatabaseError.h"
 #include "outside/database/SqliteConnection.h"
+#include "outside/database/ThreadClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +33,8 @@ std::unique_ptr<SqliteConnection> openReader(const QString& file, const FileIden
 
 } // namespace
 
-ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identity, int count)
+ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identity, int count,
+                                 int timeLimitSeconds)
 {
     try {
         // Reserved here: a reader that took a statement must not fail on
@@ -40,7 +42,9 @@ ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identi
         m_running.reserve(static_cast<std::size_t>(std::max(0, count)));
         m_threads.reserve(static_cast<std::size_t>(std::max(0, count)));
         for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this, file, identity] { serve(file, identity); });
+            m_threads.emplace_back([this, file, identity, timeLimitSeconds] {
+                serve(file, identity, timeLimitSeconds);
+            });
     } catch (...) {
         // No more threads or no memory for one: the ones there are serve.
     }
@@ -96,6 +100,13 @@ std::optional<RowSet> ParallelReaders::take(ReaderJob& job)
         job.state = ReaderJob::State::Withdrawn;
     }
     m_changed.wait(lock, [&] { return job.state != ReaderJob::State::Running; });
+    if (job.state == ReaderJob::State::Done && job.timeLimit) {
+        job.state = ReaderJob::State::Withdrawn;
+        const DatabaseError error(job.timeLimit->number(), job.timeLimit->description(),
+                                  job.timeLimit->cause());
+        lock.unlock();
+        throw error;
+    }
     if (job.state != ReaderJob::State::Done || job.failed)
         return std::nullopt;
     job.state = ReaderJob::State::Withdrawn;
@@ -121,11 +132,13 @@ double ParallelReaders::workMilliseconds() const
 }
 
 // A connection is used only on the thread that opened it.
-void ParallelReaders::serve(const QString& file, const FileIdentity& identity)
+void ParallelReaders::serve(const QString& file, const FileIdentity& identity, int timeLimitSeconds)
 {
     std::unique_ptr<SqliteConnection> connection;
     try {
         connection = openReader(file, identity);
+        if (connection)
+            connection->setTimeLimit(timeLimitSeconds);
     } catch (...) {
         // Left out: its statements go to the others, or back to the caller.
     }
@@ -148,26 +161,32 @@ void ParallelReaders::run(SqliteConnection& connection)
             job->runningOn = &connection;
             m_running.push_back(job.get());
         }
-        const auto started = std::chrono::steady_clock::now();
+        const double started = threadCpuMilliseconds();
         RowSet rows;
         bool failed = false;
+        std::optional<DatabaseError> timeLimit;
         try {
             rows = connection.run(job->text, job->values);
+        } catch (const DatabaseError& error) {
+            // Run again, it would only take as long once more.
+            if (error.cause() == DatabaseError::Cause::TimeLimit)
+                timeLimit.emplace(error.number(), error.description(), error.cause());
+            failed = true;
         } catch (...) {
             // Its error, or the reader's own fault, comes again from the
             // caller's connection, which runs it once more.
             failed = true;
         }
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - started;
+        const double took = threadCpuMilliseconds() - started;
         {
             const std::lock_guard lock(m_mutex);
             std::erase(m_running, job.get());
             job->runningOn = nullptr;
-            m_workMilliseconds += took.count();
+            m_workMilliseconds += took;
             if (job->state == ReaderJob::State::Running) {
                 job->state = ReaderJob::State::Done;
                 job->failed = failed;
+                job->timeLimit = std::move(timeLimit);
                 job->rows = std::move(rows);
             }
         }

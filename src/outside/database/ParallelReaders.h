@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outside/database/DatabaseError.h"
 #include "outside/database/FileIdentity.h"
 #include "outside/database/RowSet.h"
 
@@ -26,6 +27,9 @@ struct ReaderJob {
     QVariantList values;
     State state = State::Queued;
     bool failed = false; // the reader could not give the rows
+    // It ran past the time limit: not run again. Kept as a value, since an
+    // exception object is shared with the thread that throws it.
+    std::optional<DatabaseError> timeLimit;
     RowSet rows;
     SqliteConnection* runningOn = nullptr;
 };
@@ -43,8 +47,10 @@ struct ReaderJob {
 class ParallelReaders {
 public:
     // Starts up to count threads (fewer when no more can be made), each
-    // opening a connection to file that reads the file identified so.
-    ParallelReaders(const QString& file, const FileIdentity& identity, int count);
+    // opening a connection to file that reads the file identified so, with
+    // the time limit for each statement (see Database::setStatementTimeout).
+    ParallelReaders(const QString& file, const FileIdentity& identity, int count,
+                    int timeLimitSeconds);
     // Breaks off the statements under way; the ones not taken are withdrawn.
     ~ParallelReaders();
     ParallelReaders(const ParallelReaders&) = delete;
@@ -57,17 +63,18 @@ public:
     std::shared_ptr<ReaderJob> submit(QString text, QVariantList values);
     // The rows of a statement, waiting while a reader runs it. None when no
     // reader has begun it (it is withdrawn: the caller would only wait) or
-    // when its reader failed: the caller runs it itself.
+    // when its reader failed: the caller runs it itself. One that ran past
+    // the time limit throws that error.
     std::optional<RowSet> take(ReaderJob& job);
     // A handle dropped untaken: its statement will not be run, or its rows
     // not kept.
     void withdraw(ReaderJob& job);
 
-    // The time the readers' statements ran, in milliseconds.
+    // The processor time the readers' statements took, in milliseconds.
     double workMilliseconds() const;
 
 private:
-    void serve(const QString& file, const FileIdentity& identity);
+    void serve(const QString& file, const FileIdentity& identity, int timeLimitSeconds);
     void run(SqliteConnection& connection);
 
     // All below under m_mutex, all changes told through m_changed.

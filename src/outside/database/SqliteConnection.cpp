@@ -5,6 +5,7 @@
 #include "outside/database/SqliteDates.h"
 
 #include <QFile>
+#include <algorithm>
 #include <sqlite3.h>
 #include <vector>
 
@@ -75,11 +76,32 @@ void appendColumn(RowSet& rows, sqlite3_stmt* statement, int column, bool dateCo
     rows.appendText(view);
 }
 
+// Steps between two looks at the clock: about a millisecond's work.
+constexpr int kProgressSteps = 10000;
+
 } // namespace
 
 SqliteConnection::SqliteConnection(sqlite3* handle) : SqliteConnection(handle, false) {}
 
-SqliteConnection::SqliteConnection(sqlite3* handle, bool owned) : m_db(handle), m_owned(owned) {}
+SqliteConnection::SqliteConnection(sqlite3* handle, bool owned) : m_db(handle), m_owned(owned)
+{
+    if (m_db)
+        sqlite3_progress_handler(m_db, kProgressSteps, &SqliteConnection::onProgress, &m_deadline);
+}
+
+int SqliteConnection::onProgress(void* context)
+{
+    auto* deadline = static_cast<Deadline*>(context);
+    if (!deadline->armed || std::chrono::steady_clock::now() < deadline->until)
+        return 0;
+    deadline->passed = true;
+    return 1;
+}
+
+void SqliteConnection::setTimeLimit(int seconds)
+{
+    m_timeLimitSeconds = std::max(seconds, 0);
+}
 
 std::unique_ptr<SqliteConnection> SqliteConnection::openReadOnly(const QString& file)
 {
@@ -106,6 +128,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::openReadOnly(const QString& 
 
 SqliteConnection::~SqliteConnection()
 {
+    if (m_db && !m_owned)
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
     for (auto& [text, statement] : m_statements)
         sqlite3_finalize(statement);
     if (m_owned)
@@ -115,6 +139,13 @@ SqliteConnection::~SqliteConnection()
 void SqliteConnection::fail(const QString& what) const
 {
     const int code = sqlite3_errcode(m_db);
+    if (m_deadline.passed)
+        throw DatabaseError(code,
+                            QStringLiteral("Die Abfrage hat das Zeitlimit von %1 s überschritten "
+                                           "(Abfragezeitlimit= in der Konfigurationsdatei) und "
+                                           "wurde abgebrochen.")
+                                .arg(m_timeLimitSeconds),
+                            DatabaseError::Cause::TimeLimit);
     if (code == SQLITE_NOMEM)
         throw DatabaseError(code, what + QStringLiteral("nicht genug Arbeitsspeicher"));
     throw DatabaseError(code, what + QString::fromUtf8(sqlite3_errmsg(m_db)));
@@ -136,17 +167,22 @@ sqlite3_stmt* SqliteConnection::prepared(const QString& text)
 
 RowSet SqliteConnection::run(const QString& text, const QVariantList& values)
 {
+    m_deadline.passed = false;
     sqlite3_stmt* statement = prepared(text);
     // Reset and unbound however it ends, so that it holds no lock and no
-    // value of this run.
+    // value of this run; the clock stops with it.
     struct Reset {
         sqlite3_stmt* statement;
+        Deadline& deadline;
         ~Reset()
         {
+            deadline.armed = false;
             sqlite3_reset(statement);
             sqlite3_clear_bindings(statement);
         }
-    } reset{statement};
+    } reset{statement, m_deadline};
+    m_deadline.until = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeLimitSeconds);
+    m_deadline.armed = m_timeLimitSeconds > 0;
     for (qsizetype i = 0; i < values.size(); ++i) {
         if (bindValue(statement, static_cast<int>(i + 1), values.at(i)) != SQLITE_OK)
             fail(QStringLiteral("Datenbankabfrage fehlgeschlagen: "));

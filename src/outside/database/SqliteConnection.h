@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <chrono>
 #include <memory>
 #include <unordered_map>
 
@@ -27,6 +28,10 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
+    // The time limit of each run(), in seconds; 0: none. A statement that
+    // runs longer is broken off with a DatabaseError of cause TimeLimit.
+    void setTimeLimit(int seconds);
+
     // Throws DatabaseError with SQLite's code and message.
     RowSet run(const QString& text, const QVariantList& values);
     // A statement without values or rows, such as a pragma.
@@ -37,6 +42,13 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    struct Deadline {
+        std::chrono::steady_clock::time_point until;
+        bool armed = false;
+        bool passed = false;
+    };
+    static int onProgress(void* deadline);
+
     SqliteConnection(sqlite3* handle, bool owned);
     sqlite3_stmt* prepared(const QString& text);
     [[noreturn]] void fail(const QString& what) const;
@@ -44,6 +56,8 @@ private:
     sqlite3* m_db = nullptr;
     bool m_owned = false;
     std::unordered_map<QString, sqlite3_stmt*> m_statements;
+    int m_timeLimitSeconds = 0;
+    Deadline m_deadline;
 };
 
 } // namespace kl

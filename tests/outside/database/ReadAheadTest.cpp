@@ -261,6 +261,28 @@ TEST(ReadAhead, TheEndBreaksOffWhatIsUnderWay)
               (QStringList{"7=4"}));
 }
 
+// A reader keeps the run's time limit, and a statement that ran past it is
+// not run once more on the run's connection.
+TEST(ReadAhead, AReaderKeepsTheTimeLimit)
+{
+    test::SqliteFixture fixture(QString::fromUtf8(kFixture));
+    auto database = Database::open(fixture.connectionText());
+    database->setStatementTimeout(2);
+    database->beginReadTransaction();
+    readsOnAReader(*database);
+    ReadAhead started = database->start(endless());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a reader has begun it
+    const auto before = std::chrono::steady_clock::now();
+    try {
+        started.take();
+        FAIL() << "an endless statement ended";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.cause(), DatabaseError::Cause::TimeLimit) << error.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3900));
+    database->endReadTransaction();
+}
+
 // A statement that waits behind others for a free reader is taken back and
 // run on the run's own connection, which would only wait: behind more
 // endless statements than there are readers, it still gives its rows at
