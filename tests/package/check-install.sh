@@ -33,7 +33,7 @@ case $mode in
     dpkg -x "$source" "$root"
     depends=$(dpkg-deb -f "$source" Depends)
     has() { grep -Eq "(^|, )$2( |,|$)" <<<"$(dpkg-deb -f "$source" "$1")"; }
-    for package in libqt6core6 libqt6widgets6 libqt6sql6 libzip4 libqt6sql6-sqlite \
+    for package in libqt6core6 libqt6widgets6 libqt6sql6 libzip4 libodbc2 libqt6sql6-sqlite \
         libqt6sql6-odbc tdsodbc fonts-dejavu-core fonts-liberation2 fonts-crosextra-carlito; do
         has Depends "$package" || fail "Depends lacks $package: $(dpkg-deb -f "$source" Depends)"
     done
