@@ -2,9 +2,12 @@
 // the plan SQLite chose, so that a slow statement and the index it lacks are
 // seen one by one.
 //
-//   bench_statements DATABASE [LISTS [PLAN]]
+//   bench_statements DATABASE [LISTS [PLAN [NAMES]]]
 //                        the first LISTS (250 unless given) "Holzliste" lists;
-//                        PLAN=plan also prints each statement's query plan
+//                        PLAN=plan also prints each statement's query plan;
+//                        NAMES, separated by commas, runs only those (a
+//                        statement that reads a table once per row of
+//                        another, for want of an index, may take hours)
 
 #include "outside/database/Database.h"
 #include "reports/KontrolllisteBatchedStatements.h"
@@ -13,10 +16,20 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 using namespace kl;
+
+// The CPU time of this thread, which runs the statements: on a busy machine
+// steadier than the wall time.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 QString plan(Database& database, const SqlStatement& statement)
 {
@@ -44,6 +57,7 @@ int main(int argc, char** argv)
         auto database = Database::open(QStringLiteral("Provider=SQLite;Data Source=") + args.at(1));
         const int count = args.size() > 2 ? args.at(2).toInt() : 250;
         const bool withPlan = args.size() > 3 && args.at(3) == QStringLiteral("plan");
+        const QStringList only = args.size() > 4 ? args.at(4).split(u',') : QStringList();
         const QString type = QStringLiteral("Holzliste");
         SqlStatement listQuery;
         listQuery
@@ -73,18 +87,22 @@ int main(int argc, char** argv)
         };
         double total = 0;
         for (const auto& c : cases) {
+            if (!only.isEmpty() && !only.contains(QString::fromLatin1(c.name)))
+                continue;
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = threadCpuMilliseconds();
             long long rows = 0;
             for (RowSet set = database->execute(c.statement); !set.eof(); set.moveNext())
                 ++rows;
-            const double ms = timer.nsecsElapsed() / 1e6;
-            total += ms;
-            std::printf("%-20s %9.1f ms %8lld rows\n", c.name, ms, rows);
+            const double cpu = threadCpuMilliseconds() - cpuBefore;
+            total += cpu;
+            std::printf("%-20s %9.1f ms CPU %9.1f ms wall %8lld rows\n", c.name, cpu,
+                        timer.nsecsElapsed() / 1e6, rows);
             if (withPlan)
                 std::printf("%s\n", plan(*database, c.statement).toUtf8().constData());
         }
-        std::printf("%-20s %9.1f ms for %lld lists\n", "all", total,
+        std::printf("%-20s %9.1f ms CPU for %lld lists\n", "all", total,
                     static_cast<long long>(lists.size()));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_statements: %s\n", error.what());

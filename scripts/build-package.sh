@@ -23,8 +23,11 @@ if [ -n "${3:-}" ]; then
     (cd "$source" && sh -c "$3")
 fi
 # Every file as old as the release, so that the package's times do not
-# depend on the checkout (dpkg-deb clamps only later ones).
+# depend on the checkout (dpkg-deb clamps only later ones). A release dated
+# in the future would leave the build's own files older than their sources.
 release=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Timestamp)
+now=$(date +%s)
+[ "$release" -le "$now" ] || release=$now
 find "$source" -exec touch -h -d "@$release" {} +
 
 options="parallel=$jobs"

@@ -1,6 +1,6 @@
 #include "app/SignalCleanup.h"
 
-#include "outside/workbook/PendingCleanup.h"
+#include "common/PendingCleanup.h"
 
 #include <csignal>
 #include <fcntl.h>

@@ -1,12 +1,8 @@
 #include "reports/CalcProfile.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
-#include <QUrl>
-#include <unistd.h>
 
 namespace kl {
 
@@ -24,11 +20,6 @@ const char* const kSettings =
 
 } // namespace
 
-QString calcProfileUrl(const QString& folder)
-{
-    return QUrl::fromLocalFile(folder).toString();
-}
-
 QString calcProfileSettingsPath(const QString& folder)
 {
     return QDir(folder).filePath(QStringLiteral("user/registrymodifications.xcu"));
@@ -44,28 +35,6 @@ bool seedCalcProfile(const QString& folder)
         return false;
     const QByteArray text(kSettings);
     return file.write(text) == text.size();
-}
-
-QString calcPipeHash(const QString& url)
-{
-    const QByteArray utf16(reinterpret_cast<const char*>(url.utf16()),
-                           url.size() * qsizetype(sizeof(char16_t)));
-    // LibreOffice writes each byte of the digest as a number in base 16,
-    // without a leading zero: a byte below 0x10 is one digit.
-    QString hash;
-    for (const char byte : QCryptographicHash::hash(utf16, QCryptographicHash::Md5))
-        hash += QString::number(static_cast<unsigned char>(byte), 16);
-    return hash;
-}
-
-QStringList calcPipePaths(const QString& folder)
-{
-    // Named by the digest of the profile's URL, in the first of these
-    // folders that is writable.
-    const QString name = QStringLiteral("OSL_PIPE_%1_SingleOfficeIPC_%2")
-                             .arg(::getuid())
-                             .arg(calcPipeHash(calcProfileUrl(folder)));
-    return {QStringLiteral("/tmp/") + name, QStringLiteral("/var/tmp/") + name};
 }
 
 } // namespace kl

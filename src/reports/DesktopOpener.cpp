@@ -71,9 +71,11 @@ DesktopOpener* DesktopOpener::start(const QString& program, const QStringList& a
                                     const QString& file, ShownHandler onShown)
 {
     std::vector<QByteArray> texts{QFile::encodeName(program)};
+    texts.reserve(arguments.size() + 1);
     for (const QString& argument : arguments)
         texts.push_back(QFile::encodeName(argument));
     std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
     for (QByteArray& text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
@@ -130,6 +132,10 @@ void DesktopOpener::poll()
             }
         }
     }
+    // An opener that runs on has started a program that shows the file; its
+    // end decides, and the processes need not be looked through again.
+    if (m_running && m_clock.elapsed() >= kTakeUpMilliseconds)
+        return;
     if (fileTakenUp(m_file, m_running ? m_pid : 0)) {
         finish(true);
         return;

@@ -47,7 +47,8 @@ class BatchedSource : public KontrolllisteSource {
 public:
     BatchedSource(Database& database, QString listType, int listsPerChunk)
         : m_database(database), m_listType(std::move(listType)),
-          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement - 1)),
+          // At most half the values a statement may bind: lists bound twice fit.
+          m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement / 2 - 1)),
           m_lotsWithAverages(sameText(m_listType) == sameText(QStringLiteral("Holzliste")))
     {
     }

@@ -69,7 +69,9 @@ SqlStatement codeValuesStatement(const QString& column, const QString& listType,
     statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated(column));
-    orderByLot(statement, ", " + collated(column));
+    // On SQLite the column itself, not the group's shown text of the same
+    // name, and unqualified: the office's layout may hold it in another table.
+    orderByLot(statement, ", " + tableColumn(column));
     return statement;
 }
 
@@ -210,14 +212,17 @@ SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
 }
 
 // Each buyer where it first occurs: the lot's logs in their order, and the
-// billing rows of a log in theirs (on SQLite).
+// billing rows of a log in theirs (on SQLite). A billing row without buyer
+// finds no personal record, so the billing rows are joined inner: without
+// an index on logs_rech.id_log the database may then read them once and find
+// their logs by key, instead of reading them all again for every log.
 SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists)
 {
     SqlStatement statement = lotRows(buyerColumns() + ", ");
     statement.append(QStringLiteral("min(logs.id_log) as first_log "))
         .line("From logs " + kListTypeJoin)
         .bind(listType)
-        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
+        .line(QStringLiteral("inner join logs_rech on logs.id_log = logs_rech.id_log "))
         .line(QStringLiteral("inner join personal on logs_rech.r_kunde = personal.id_personal "));
     listsIn(statement, lists);
     groupByLot(statement, ", " + collated(isNull("personal.vorname", "''")) + ", " +

@@ -9,16 +9,27 @@ namespace {
 
 // A log row's volume by where it counts: without hs "nh", planm when ka is
 // empty and ze otherwise; with hs "nh", nh. SQLite compares the texts as the
-// server's collation does, so "NH" and a blank ka count alike there.
+// server's collation does, so "NH" and a blank ka count alike there. The
+// values come from the log's volume row (volumeJoin).
 void volumeSplit(SqlStatement& s, const QString& head, const QString& tail)
 {
-    s.line(head + "case when " + textCondition("l.ka", "= ''") + " and " +
-           textCondition("l.hs", "<> 'nh'") + " then l.kubatur end" + tail + " as planm, ");
-    s.line(head + "case when " + textCondition("l.ka", "<> ''") + " and " +
-           textCondition("l.hs", "<> 'nh'") + " then l.kubatur end" + tail + " as ze, ");
-    s.line(head + "case when " + textCondition("l.hs", "= 'nh'") + " then l.kubatur end" + tail +
+    s.line(head + "case when " + textCondition("v.ka", "= ''") + " and " +
+           textCondition("v.hs", "<> 'nh'") + " then v.kubatur end" + tail + " as planm, ");
+    s.line(head + "case when " + textCondition("v.ka", "<> ''") + " and " +
+           textCondition("v.hs", "<> 'nh'") + " then v.kubatur end" + tail + " as ze, ");
+    s.line(head + "case when " + textCondition("v.hs", "= 'nh'") + " then v.kubatur end" + tail +
            " as nh, ");
-    s.line(head + "l.kubatur" + tail + " as gesamt, ");
+    s.line(head + "v.kubatur" + tail + " as gesamt, ");
+}
+
+// The sheet's own statement reads ka, hs and kubatur in a subquery over logs
+// and listenart alone, naming them unqualified: they may stand in either
+// table, and the tables joined beside may have columns of the same names.
+// The same subquery, joined by the log, finds them so.
+void volumeJoin(SqlStatement& s)
+{
+    s.line("inner join (select logs.id_log as id_log, ka, hs, kubatur from logs inner join "
+           "listenart on listenart.listenart = logs.listenart) as v on v.id_log = l.id_log ");
 }
 
 } // namespace
@@ -36,6 +47,7 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
            "listenart.text = " +
            collated("?") + " ")
         .bind(listType);
+    volumeJoin(s);
     s.line("left join waldort on l.id_waldort = waldort.id_waldort ");
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
            "naturalvollzug.id_waldort = l.id_waldort and " + collated(isNull("l.na", "''")) +
@@ -62,6 +74,7 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
     s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "
            "listenart.text = " +
            collated("'Holzliste'") + " ");
+    volumeJoin(s);
     s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
            sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +

@@ -1,5 +1,7 @@
 #include "reports/PdfExport.h"
 
+#include "office/HeadlessOffice.h"
+#include "office/OfficeProgram.h"
 #include "outside/workbook/OutputFile.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
@@ -8,11 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
-#include <csignal>
-#include <unistd.h>
 
 namespace kl {
 
@@ -25,28 +22,24 @@ ReportError pdfError(const QString& message)
     return ReportError(message, kStatus);
 }
 
-QString findLibreOffice()
-{
-    for (const char* name : {"soffice", "libreoffice"}) {
-        QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!program.isEmpty())
-            return program;
-    }
-    return QString();
-}
-
 bool isPdf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
-// The first lines LibreOffice wrote on failure, for the message.
-QString processOutput(QProcess& process)
+QString missingMessage()
 {
-    const QString text =
-        QString::fromLocal8Bit(process.readAllStandardError() + process.readAllStandardOutput())
-            .trimmed();
+    return QStringLiteral(
+        "Für die PDF-Ausgabe wird LibreOffice Calc gebraucht, es ist aber nicht installiert. "
+        "Bitte installieren Sie das Paket „libreoffice-calc“ (auf Rechnern ohne Bildschirm "
+        "genügt „libreoffice-calc-nogui“).");
+}
+
+// The first lines LibreOffice wrote on failure, for the message.
+QString firstLines(const QString& output)
+{
+    const QString text = output.trimmed();
     return text.isEmpty() ? QString() : QStringLiteral("\n") + text.left(500);
 }
 
@@ -60,18 +53,15 @@ PdfExport::PdfExport(std::unique_ptr<QTemporaryDir> folder, QString pdfPath)
 
 QString PdfExport::requireLibreOffice()
 {
-    QString soffice = findLibreOffice();
-    if (soffice.isEmpty())
-        throw pdfError(QStringLiteral(
-            "Für die PDF-Ausgabe wird LibreOffice Calc gebraucht, es ist aber nicht installiert. "
-            "Bitte installieren Sie das Paket „libreoffice-calc“ (auf Rechnern ohne Bildschirm "
-            "genügt „libreoffice-calc-nogui“)."));
-    return soffice;
+    QString program = findOffice();
+    if (program.isEmpty())
+        throw pdfError(missingMessage());
+    return program;
 }
 
 PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds timeLimit)
 {
-    const QString soffice = requireLibreOffice();
+    requireLibreOffice();
 
     // The folder holds the whole report and LibreOffice's profile.
     std::unique_ptr<QTemporaryDir> folder;
@@ -85,53 +75,35 @@ PdfExport PdfExport::convert(const Workbook& workbook, std::chrono::milliseconds
         folderCleanup = PendingCleanup::path(folder->path());
     }
     const QDir root(folder->path());
-    const QString temporary = root.filePath(QStringLiteral("tmp"));
     const QString outDir = root.filePath(QStringLiteral("out"));
-    if (!root.mkpath(temporary) || !root.mkpath(outDir))
+    if (!root.mkpath(outDir))
         throw pdfError(QStringLiteral("Für die PDF-Ausgabe fehlt ein temporärer Ordner."));
     const QString workbookPath = root.filePath(QStringLiteral("Bericht.xlsx"));
     workbook.save(workbookPath);
 
-    QProcess process;
-    process.setProgram(soffice);
-    // A private profile keeps this run apart from the user's own LibreOffice
-    // and from parallel runs; TMPDIR keeps its scratch files in our folder.
-    process.setArguments(
-        {QStringLiteral("-env:UserInstallation=") +
-             QUrl::fromLocalFile(root.filePath(QStringLiteral("profile"))).toString(),
-         QStringLiteral("--headless"), QStringLiteral("--norestore"),
-         QStringLiteral("--convert-to"), QStringLiteral("pdf:calc_pdf_Export"),
-         QStringLiteral("--outdir"), outDir, workbookPath});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), temporary);
-    process.setProcessEnvironment(environment);
-    // A group of its own, so that a run over the limit is ended with every
-    // process LibreOffice started, not just its launcher script.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    PendingCleanup processCleanup;
-    {
-        const CleanupHold hold;
-        process.start();
-        if (!process.waitForStarted())
-            throw pdfError(QStringLiteral("LibreOffice (%1) konnte nicht gestartet werden: %2")
-                               .arg(soffice, process.errorString()));
-        processCleanup = PendingCleanup::processGroup(process.processId());
-    }
-    const bool finished = process.waitForFinished(static_cast<int>(timeLimit.count())) ||
-                          process.state() == QProcess::NotRunning;
-    if (!finished) {
-        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
-        process.waitForFinished(10000);
+    const QString pdfPath = QDir(outDir).filePath(QStringLiteral("Bericht.pdf"));
+    const HeadlessRun run =
+        runHeadlessOffice({QStringLiteral("--convert-to"), QStringLiteral("pdf:calc_pdf_Export"),
+                           QStringLiteral("--outdir"), outDir, workbookPath},
+                          folder->path(), timeLimit, pdfPath);
+    switch (run.end) {
+    case HeadlessRun::End::Missing:
+        throw pdfError(missingMessage());
+    case HeadlessRun::End::NotStarted:
+        throw pdfError(QStringLiteral("LibreOffice (%1) konnte nicht gestartet werden: %2")
+                           .arg(run.program, run.startError));
+    case HeadlessRun::End::TimedOut:
         throw pdfError(
             QStringLiteral("LibreOffice hat die PDF-Datei nicht innerhalb von %1 "
                            "Sekunden erstellt und wurde beendet.")
                 .arg(std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count()));
+    case HeadlessRun::End::Finished:
+        break;
     }
     // LibreOffice's exit code says little; only a PDF in the folder counts.
-    const QString pdfPath = QDir(outDir).filePath(QStringLiteral("Bericht.pdf"));
     if (!isPdf(pdfPath))
         throw pdfError(QStringLiteral("LibreOffice konnte die PDF-Datei nicht erstellen.") +
-                       processOutput(process));
+                       firstLines(run.output));
     return PdfExport(std::move(folder), pdfPath);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/PendingCleanup.h"
 #include "outside/workbook/OutputFile.h"
-#include "outside/workbook/PendingCleanup.h"
 
 #include <QString>
 #include <QTemporaryDir>

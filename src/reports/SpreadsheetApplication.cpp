@@ -1,5 +1,6 @@
 #include "reports/SpreadsheetApplication.h"
 
+#include "office/OfficeProgram.h"
 #include "outside/workbook/WorkbookError.h"
 #include "reports/CalcProfile.h"
 #include "reports/ViewerLauncher.h"
@@ -11,8 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kl {
 
@@ -56,15 +55,6 @@ QString uniqueCopyPath(const QString& folder)
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = dir.filePath(QStringLiteral("Kontrollliste_%1_%2.xlsx").arg(stamp).arg(n));
     return path;
-}
-
-void removeOwnSocket(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat status {};
-    if (::lstat(name.constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
-        status.st_uid == ::getuid())
-        ::unlink(name.constData());
 }
 
 } // namespace
@@ -151,7 +141,8 @@ QString SpreadsheetApplication::Impl::savePrivateCopy()
 
 bool SpreadsheetApplication::Impl::showInCalc(const QString& file, const ReportLabel& label)
 {
-    const QString soffice = launcher->findProgram(QStringLiteral("soffice"));
+    const QString soffice =
+        findOffice([this](const QString& name) { return launcher->findProgram(name); });
     // The build without windows would end at once with success, having
     // shown nothing.
     if (soffice.isEmpty() || !launcher->canShowWindows(soffice))
@@ -171,7 +162,7 @@ bool SpreadsheetApplication::Impl::showInCalc(const QString& file, const ReportL
         return false;
     // "-n" opens the file as a template: a new, untitled document.
     const QStringList arguments = {
-        QStringLiteral("-env:UserInstallation=") + calcProfileUrl(profile->path()),
+        QStringLiteral("-env:UserInstallation=") + officeProfileUrl(profile->path()),
         QStringLiteral("--nologo"),
         QStringLiteral("--norestore"),
         QStringLiteral("--calc"),
@@ -234,10 +225,8 @@ void SpreadsheetApplication::Impl::removeCalcLeftovers()
     handedToCalc.clear();
     if (files)
         QDir(calcTempFolder()).removeRecursively();
-    if (profile) {
-        for (const QString& pipe : calcPipePaths(profile->path()))
-            removeOwnSocket(pipe);
-    }
+    if (profile)
+        removeOfficePipe(profile->path());
 }
 
 bool SpreadsheetApplication::Impl::showWithDesktop(const QString& file, const ReportLabel& label)

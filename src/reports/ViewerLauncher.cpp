@@ -1,10 +1,9 @@
 #include "reports/ViewerLauncher.h"
 
+#include "office/OfficeProgram.h"
 #include "reports/DesktopOpener.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -42,13 +41,7 @@ QString ViewerLauncher::findProgram(const QString& name) const
 
 bool ViewerLauncher::canShowWindows(const QString& soffice) const
 {
-    // soffice is mostly a link into the program folder.
-    const QFileInfo program(QFileInfo(soffice).canonicalFilePath());
-    if (!program.exists())
-        return false;
-    return !program.dir()
-                .entryList({QStringLiteral("libvclplug_*")}, QDir::Files | QDir::System)
-                .isEmpty();
+    return officeShowsWindows(soffice);
 }
 
 bool ViewerLauncher::startTracked(const QString& program, const QStringList& arguments,

@@ -28,12 +28,13 @@ old_version=$(dpkg-deb -f "$old_deb" Version)
 
 # The later release: a new changelog entry and a changed comment in the defaults.
 new_version=${old_version%-*}-$((${old_version##*-} + 1))
-"$root_dir/scripts/build-package.sh" "$out/later" "${JOBS:-$(nproc)}" "
+later_deb=$out/later/tremsil-kontrollliste_${new_version}_amd64.deb
+[ "$later_deb" -nt "$old_deb" ] || "$root_dir/scripts/build-package.sh" "$out/later" "${JOBS:-$(nproc)}" "
     sed -i '1i ; Geändert in $new_version.' packaging/brisvane.ini.in
     { printf '%s\n\n  * %s\n\n -- %s  %s\n\n' \
         'tremsil-kontrollliste ($new_version) unstable; urgency=medium' \
         'Defaults with another comment (upgrade test).' \
-        \"\$(dpkg-parsechangelog -S Maintainer)\" \"\$(date -R -d @\$((\$(dpkg-parsechangelog -S Timestamp) + 86400)))\"
+        \"\$(dpkg-parsechangelog -S Maintainer)\" \"\$(date -R -d @\$((\$(dpkg-parsechangelog -S Timestamp) + 60)))\"
       cat debian/changelog; } >debian/changelog.new && mv debian/changelog.new debian/changelog"
 new_deb=$(ls "$out"/later/tremsil-kontrollliste_*.deb)
 
@@ -104,6 +105,7 @@ in_chroot apt-get purge -y tremsil-kontrollliste </dev/null >"$out/chroot-purge.
 
 echo "== from 1.0.0, whose conffile was the site's file"
 old10=$chroot/tmp/old10
+rm -f "$chroot$site"
 mkdir -p "$old10/DEBIAN" "$old10${site%/*}"
 printf 'SQLSERVER=\nDATABASENAME=\n' >"$old10$site"
 printf '%s\n' "$site" >"$old10/DEBIAN/conffiles"
@@ -111,7 +113,7 @@ printf 'Package: tremsil-kontrollliste\nVersion: 1.0.0\nArchitecture: amd64\nMai
     >"$old10/DEBIAN/control"
 dpkg-deb --root-owner-group -b "$old10" "$chroot/tmp/old10.deb" >/dev/null
 for edited in no yes; do
-    in_chroot dpkg -i /tmp/old10.deb >/dev/null
+    in_chroot dpkg -i /tmp/old10.deb </dev/null >/dev/null
     [ $edited = yes ] && echo "SQLSERVER=standort" >>"$chroot$site"
     sum=$(sha256sum <"$chroot$site")
     in_chroot apt-get install -y ./tmp/new/"$(basename "$new_deb")" </dev/null \
@@ -121,8 +123,8 @@ for edited in no yes; do
     else
         [ ! -e "$chroot$site" ] || fail "the unchanged conffile of 1.0.0 stayed"
     fi
-    in_chroot dpkg --purge tremsil-kontrollliste >/dev/null
     echo "   edited: $edited, site's file after the upgrade: $([ -e "$chroot$site" ] && echo kept || echo gone)"
+    in_chroot dpkg --purge tremsil-kontrollliste >/dev/null
     rm -f "$chroot$site"
 done
 

@@ -122,7 +122,7 @@ std::vector<Golden> goldens()
          "min(logs.id_log) as first_log \r"
          "From logs inner join listenart on listenart.listenart = logs.listenart and "
          "listenart.text = ? \r"
-         "left join logs_rech on logs.id_log = logs_rech.id_log \r"
+         "inner join logs_rech on logs.id_log = logs_rech.id_log \r"
          "inner join personal on logs_rech.r_kunde = personal.id_personal \r"
          "where logs.liste in (?,?) \r"
          "group by logs.liste, isnull(los,'<leer>'), dsart, isnull(personal.vorname,''), "

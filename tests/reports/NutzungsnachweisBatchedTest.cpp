@@ -30,13 +30,15 @@ TEST(NutzungsnachweisBatchedStatements, LocationStatementReadsAsTheServerTakesIt
         "from ( ",
         "select isnull(wo1,'') as wo1, isnull(wo2,'') as wo2, isnull(wo3,'') as wo3, "
         "isnull(wo4,'') as wo4, isnull(wo5,'') as wo5, isnull(wo6,'') as wo6, ",
-        "case when isnull(l.ka,'') = '' and isnull(l.hs,'') <> 'nh' then l.kubatur end as planm, ",
-        "case when isnull(l.ka,'') <> '' and isnull(l.hs,'') <> 'nh' then l.kubatur end as ze, ",
-        "case when isnull(l.hs,'') = 'nh' then l.kubatur end as nh, ",
-        "l.kubatur as gesamt, ",
+        "case when isnull(v.ka,'') = '' and isnull(v.hs,'') <> 'nh' then v.kubatur end as planm, ",
+        "case when isnull(v.ka,'') <> '' and isnull(v.hs,'') <> 'nh' then v.kubatur end as ze, ",
+        "case when isnull(v.hs,'') = 'nh' then v.kubatur end as nh, ",
+        "v.kubatur as gesamt, ",
         "naturalvollzug.flaeche ",
         "from logs l inner join listenart on listenart.listenart = l.listenart and "
         "listenart.text = ? ",
+        "inner join (select logs.id_log as id_log, ka, hs, kubatur from logs inner join listenart "
+        "on listenart.listenart = logs.listenart) as v on v.id_log = l.id_log ",
         "left join waldort on l.id_waldort = waldort.id_waldort ",
         "left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.id_waldort "
         "= l.id_waldort and isnull(l.na,'') = isnull(naturalvollzug.na,'') ",
@@ -57,15 +59,17 @@ TEST(NutzungsnachweisBatchedStatements, UseTypeStatementReadsAsTheServerTakesIt)
         "sum(flaeche) as flaeche ",
         "from ( ",
         "select nutzungsart.na_lang, ",
-        "sum(case when isnull(l.ka,'') = '' and isnull(l.hs,'') <> 'nh' then l.kubatur end) as "
+        "sum(case when isnull(v.ka,'') = '' and isnull(v.hs,'') <> 'nh' then v.kubatur end) as "
         "planm, ",
-        "sum(case when isnull(l.ka,'') <> '' and isnull(l.hs,'') <> 'nh' then l.kubatur end) as "
+        "sum(case when isnull(v.ka,'') <> '' and isnull(v.hs,'') <> 'nh' then v.kubatur end) as "
         "ze, ",
-        "sum(case when isnull(l.hs,'') = 'nh' then l.kubatur end) as nh, ",
-        "sum(l.kubatur) as gesamt, ",
+        "sum(case when isnull(v.hs,'') = 'nh' then v.kubatur end) as nh, ",
+        "sum(v.kubatur) as gesamt, ",
         "naturalvollzug.flaeche as flaeche ",
         "from logs l inner join listenart on listenart.listenart = l.listenart and listenart.text "
         "= 'Holzliste' ",
+        "inner join (select logs.id_log as id_log, ka, hs, kubatur from logs inner join listenart "
+        "on listenart.listenart = logs.listenart) as v on v.id_log = l.id_log ",
         "left join nutzungsart on l.na = nutzungsart.na ",
         "left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.na = l.na "
         "and l.id_waldort = naturalvollzug.id_waldort ",

@@ -184,6 +184,16 @@ const Layout kLayouts[] = {
      "UPDATE logs SET (wo1, wo2, wo3, wo4, wo5, wo6) = (SELECT wo1, wo2, wo3, wo4, wo5, wo6 "
      "FROM old.waldort w WHERE w.id_waldort = logs.id_waldort);",
      "SELECT count(*) FROM logs WHERE wo1 IS NOT NULL"},
+    // The usage proofs' volumes name ka and hs unqualified, within logs and
+    // listenart alone.
+    {"ka and hs in listenart",
+     [](const QString& s) {
+         return moved(s, QStringLiteral("logs"), QStringLiteral("listenart"),
+                      {QStringLiteral("ka"), QStringLiteral("hs")});
+     },
+     "UPDATE listenart SET (ka, hs) = (SELECT CASE WHEN listenart.listenart % 2 = 0 THEN 'x' END, "
+     "CASE WHEN listenart.listenart % 3 = 0 THEN 'NH' END);",
+     "SELECT count(*) FROM listenart WHERE ka IS NOT NULL"},
     // Only where every statement that joins the table qualifies the name.
     {"names of other tables' columns in the tables beside them",
      [](const QString& s) {

@@ -1,4 +1,5 @@
 #include "reports/SpreadsheetApplication.h"
+#include "office/OfficeProgram.h"
 #include "outside/workbook/Workbook.h"
 #include "outside/workbook/WorkbookError.h"
 #include "reports/CalcProfile.h"
@@ -220,7 +221,7 @@ TEST_F(SpreadsheetApplicationTest, AReportStaysUntilCalcHasEndedNormally)
     QFile leftover(QDir(calcTemp).filePath(QStringLiteral("lu1234.tmp")));
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
-    const QString pipe = calcPipePaths(profile).first();
+    const QString pipe = officePipePaths(profile).first();
     ASSERT_TRUE(makeSocketFile(pipe)) << pipe.toStdString();
 
     m_launcher->tracked.at(1).onEnd(true, kAtOnce);   // handed over

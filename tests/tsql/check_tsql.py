@@ -95,6 +95,9 @@ def sources(select, schema):
             found[item.alias_or_name.lower()] = set(columns)
         elif isinstance(item, exp.Subquery):
             inner = item.this
+            # A union's columns are named by its first select.
+            while isinstance(inner, exp.Union):
+                inner = inner.this
             found[item.alias_or_name.lower()] = {
                 e.alias_or_name.lower() for e in inner.expressions
             }

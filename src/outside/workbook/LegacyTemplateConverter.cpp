@@ -1,16 +1,20 @@
 #include "outside/workbook/LegacyTemplateConverter.h"
 
+#include "office/HeadlessOffice.h"
+#include "office/OfficeProgram.h"
 #include "outside/workbook/WorkbookError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
-#include <unistd.h>
 
 namespace kl {
+
+namespace {
+
+constexpr std::chrono::minutes kConversionTimeLimit{3};
+
+} // namespace
 
 bool isLegacyWorkbook(const QString& path)
 {
@@ -30,10 +34,7 @@ ConvertedTemplate::ConvertedTemplate(std::unique_ptr<QTemporaryDir> folder, QStr
 ConvertedTemplate convertLegacyTemplate(const QString& path)
 {
     const QString fileName = QFileInfo(path).fileName();
-    QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        soffice = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (soffice.isEmpty())
+    if (findOffice().isEmpty())
         throw WorkbookError(
             QStringLiteral("Die Vorlage „%1“ ist im alten Excel-Format (.xlt). Bitte "
                            "speichern Sie sie als .xltx oder installieren Sie "
@@ -50,34 +51,16 @@ ConvertedTemplate convertLegacyTemplate(const QString& path)
                     .arg(fileName));
         folderCleanup = PendingCleanup::path(folder->path());
     }
-    const QString profile =
-        QUrl::fromLocalFile(folder->filePath(QStringLiteral("profile"))).toString();
     const QString outDir = folder->filePath(QStringLiteral("out"));
-    QProcess process;
-    process.setProgram(soffice);
-    // An absolute path never reads as an option, whatever the file is called.
-    process.setArguments({QStringLiteral("-env:UserInstallation=") + profile,
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                          QStringLiteral("xlsx"), QStringLiteral("--outdir"), outDir,
-                          QFileInfo(path).absoluteFilePath()});
-    // A group of its own, so that an ended program can end LibreOffice's
-    // helper processes with it.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    PendingCleanup processCleanup;
-    {
-        const CleanupHold hold;
-        process.start();
-        if (process.waitForStarted())
-            processCleanup = PendingCleanup::processGroup(process.processId());
-    }
-    const bool finished = process.waitForFinished(180000);
-    if (!finished)
-        process.kill();
-    processCleanup.release();
     const QString converted =
         QDir(outDir).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".xlsx"));
+    // An absolute path never reads as an option, whatever the file is called.
+    const HeadlessRun run =
+        runHeadlessOffice({QStringLiteral("--convert-to"), QStringLiteral("xlsx"),
+                           QStringLiteral("--outdir"), outDir, QFileInfo(path).absoluteFilePath()},
+                          folder->path(), kConversionTimeLimit, converted);
     // LibreOffice's exit code says little; only the output file counts.
-    if (!finished || !QFileInfo::exists(converted))
+    if (run.end != HeadlessRun::End::Finished || !QFileInfo::exists(converted))
         throw WorkbookError(QStringLiteral("Die Vorlage „%1“ im alten Excel-Format konnte mit "
                                            "LibreOffice nicht umgewandelt werden.")
                                 .arg(fileName));

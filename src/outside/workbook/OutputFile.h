@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/workbook/PendingCleanup.h"
+#include "common/PendingCleanup.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "outside/workbook/PendingCleanup.h"
+#include "common/PendingCleanup.h"
 
 #include <QDir>
 #include <QFile>
