@@ -44,6 +44,28 @@ ReportError snapshotFailed(const DatabaseError& error)
                        QStringLiteral("Abgebrochen"));
 }
 
+// The failure of a writer, the one under way, as the break-off of its
+// report.
+[[noreturn]] void breakOff(const QString& report, StatementSource statements)
+{
+    try {
+        throw;
+    } catch (const DatabaseError& error) {
+        // The batched statements name themselves in their message.
+        const bool exactTimeLimit = error.cause() == DatabaseError::Cause::TimeLimit &&
+                                    statements == StatementSource::Exact;
+        throw brokenOff(report,
+                        QStringLiteral("Datenbankfehler: ") + error.description() +
+                            (exactTimeLimit ? QStringLiteral(" (einzelne Abfrage)") : QString()));
+    } catch (const WorkbookError& error) {
+        throw brokenOff(report, error.message());
+    } catch (const std::bad_alloc&) {
+        throw brokenOff(report, QStringLiteral("nicht genug Arbeitsspeicher."));
+    } catch (const std::exception& error) {
+        throw brokenOff(report, QString::fromUtf8(error.what()));
+    }
+}
+
 class TextCutHook {
 public:
     TextCutHook(Worksheet& sheet, const std::function<void(const QString&)>& warning)
@@ -117,19 +139,8 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
             // writer, whether it ends or throws.
             const TextCutHook hook(context.sheet, context.warning);
             step.writer(context, selection.listNumbers);
-        } catch (const DatabaseError& error) {
-            // The batched statements name themselves in their message.
-            const bool exactTimeLimit = error.cause() == DatabaseError::Cause::TimeLimit &&
-                                        selection.statements == StatementSource::Exact;
-            throw brokenOff(
-                report, QStringLiteral("Datenbankfehler: ") + error.description() +
-                            (exactTimeLimit ? QStringLiteral(" (einzelne Abfrage)") : QString()));
-        } catch (const WorkbookError& error) {
-            throw brokenOff(report, error.message());
-        } catch (const std::bad_alloc&) {
-            throw brokenOff(report, QStringLiteral("nicht genug Arbeitsspeicher."));
-        } catch (const std::exception& error) {
-            throw brokenOff(report, QString::fromUtf8(error.what()));
+        } catch (...) {
+            breakOff(report, selection.statements);
         }
     }
 
