@@ -137,7 +137,7 @@ SqlText locationColumns()
     return columns;
 }
 
-// The Part's statements name the levels unqualified: they may stand in
+// Unqualified, as the sheet's own statements name them: they may stand in
 // waldort or in logs.
 SqlText locationLevels()
 {
@@ -254,8 +254,8 @@ SqlText ownerColumns()
            " as text3 ";
 }
 
-// Unqualified, as the Part names them: the office's database may hold them in
-// logs or in logs_rech.
+// Unqualified, as the sheet's own statement names them: the office's
+// database may hold them in logs or in logs_rech.
 SqlText ownerGroups()
 {
     SqlText groups;
