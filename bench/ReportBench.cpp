@@ -13,10 +13,10 @@
 //                                     one measurement (SOURCE exact|batched,
 //                                     SHEETS all|usage), one line of figures
 
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
 #include "reports/ReportRun.h"
-#include "reports/TemplateLister.h"
+#include "templates/TemplateLister.h"
+#include "workbook/Workbook.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -9,7 +9,7 @@
 //                        statement that reads a table once per row of
 //                        another, for want of an index, may take hours)
 
-#include "outside/database/Database.h"
+#include "database/Database.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
 

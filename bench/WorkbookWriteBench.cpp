@@ -1,6 +1,6 @@
 #include "BenchCells.h"
 
-#include "outside/workbook/Workbook.h"
+#include "workbook/Workbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

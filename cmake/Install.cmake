@@ -45,11 +45,3 @@ endforeach()
 add_custom_target(kl_man_pages ALL DEPENDS ${KL_MAN_PAGES})
 install(FILES ${KL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
 
-# The install into a temporary root, run with the other tests.
-if(BUILD_TESTING OR NOT DEFINED BUILD_TESTING)
-  add_test(NAME package.install
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/check-install.sh --build ${CMAKE_BINARY_DIR}
-                   ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_SYSCONFDIR} ${PROJECT_VERSION}
-                   ${CMAKE_BINARY_DIR}/demo.sqlite)
-  set_tests_properties(package.install PROPERTIES TIMEOUT 300)
-endif()

@@ -1,9 +1,9 @@
 #include "FuzzSupport.h"
 
-#include "outside/workbook/Workbook.h"
-#include "outside/workbook/WorkbookError.h"
-#include "outside/workbook/XmlWellFormed.h"
-#include "outside/workbook/ZipArchive.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/XmlWellFormed.h"
+#include "workbook/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>

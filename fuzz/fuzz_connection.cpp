@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "outside/database/ConnectionText.h"
-#include "outside/database/DatabaseError.h"
+#include "database/ConnectionText.h"
+#include "database/DatabaseError.h"
 
 namespace {
 

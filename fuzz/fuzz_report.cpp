@@ -3,11 +3,11 @@
 
 #include "FuzzSupport.h"
 
-#include "outside/database/Database.h"
-#include "outside/database/DatabaseError.h"
-#include "outside/workbook/Workbook.h"
-#include "outside/workbook/WorkbookError.h"
+#include "database/Database.h"
+#include "database/DatabaseError.h"
 #include "reports/ReportRun.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 
 #include <QDate>
 #include <QFile>

@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "outside/workbook/Workbook.h"
-#include "outside/workbook/WorkbookError.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,18 +2,18 @@
 
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
-#include "outside/database/ConnectionText.h"
-#include "outside/database/DatabaseError.h"
-#include "outside/workbook/LegacyTemplateConverter.h"
-#include "outside/workbook/OutputFile.h"
-#include "outside/workbook/Workbook.h"
-#include "outside/workbook/WorkbookError.h"
-#include "reports/PdfExport.h"
+#include "database/ConnectionText.h"
+#include "database/DatabaseError.h"
+#include "output/PdfExport.h"
+#include "output/RescuedReport.h"
+#include "output/SpreadsheetApplication.h"
 #include "reports/ReportRun.h"
-#include "reports/RescuedReport.h"
-#include "reports/SpreadsheetApplication.h"
-#include "reports/TemplateLister.h"
 #include "selection/BudgetYear.h"
+#include "templates/TemplateLister.h"
+#include "workbook/LegacyTemplateConverter.h"
+#include "workbook/OutputFile.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "app/IniFile.h"
 #include "app/MessageSink.h"
 #include "common/SpaceTrim.h"
-#include "outside/database/SqlDialect.h"
-#include "reports/TemplateLister.h"
+#include "database/SqlDialect.h"
+#include "templates/TemplateLister.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/MessageError.h"
-#include "outside/database/Database.h"
+#include "database/Database.h"
 #include "reports/StatementSource.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "reports/BatchedExecution.h"
 
-#include "outside/database/Database.h"
-#include "outside/database/DatabaseError.h"
+#include "database/Database.h"
+#include "database/DatabaseError.h"
 
 namespace kl {
 

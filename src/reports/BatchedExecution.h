@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/database/RowSet.h"
+#include "database/RowSet.h"
 
 namespace kl {
 

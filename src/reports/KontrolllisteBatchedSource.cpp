@@ -1,6 +1,6 @@
-#include "outside/database/Database.h"
-#include "outside/database/DatabaseError.h"
-#include "outside/database/SqliteCollation.h"
+#include "database/Database.h"
+#include "database/DatabaseError.h"
+#include "database/SqliteCollation.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteData.h"
 

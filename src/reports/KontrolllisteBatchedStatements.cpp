@@ -1,6 +1,6 @@
 #include "reports/KontrolllisteBatchedStatements.h"
 
-#include "outside/database/SqlDialect.h"
+#include "database/SqlDialect.h"
 #include "reports/KontrolllisteStatements.h"
 
 namespace kl {

@@ -1,5 +1,5 @@
 #include "common/SpaceTrim.h"
-#include "outside/database/Database.h"
+#include "database/Database.h"
 #include "reports/KontrolllisteData.h"
 #include "reports/KontrolllisteStatements.h"
 

@@ -1,6 +1,6 @@
-#include "outside/workbook/Worksheet.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/LotKey.h"
+#include "workbook/Worksheet.h"
 
 namespace kl {
 

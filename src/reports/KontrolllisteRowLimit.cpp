@@ -1,8 +1,8 @@
-#include "outside/database/Database.h"
-#include "outside/database/SqliteCollation.h"
-#include "outside/workbook/WorkbookError.h"
+#include "database/Database.h"
+#include "database/SqliteCollation.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteSteps.h"
+#include "workbook/WorkbookError.h"
 
 #include <functional>
 #include <map>

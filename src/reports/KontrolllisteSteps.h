@@ -1,9 +1,9 @@
 #pragma once
 
-#include "outside/workbook/CellRange.h"
-#include "outside/workbook/ExcelConstants.h"
 #include "reports/KontrolllisteData.h"
 #include "reports/ReportContext.h"
+#include "workbook/CellRange.h"
+#include "workbook/ExcelConstants.h"
 
 #include <QString>
 

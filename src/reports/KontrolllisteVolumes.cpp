@@ -1,5 +1,5 @@
-#include "outside/workbook/Worksheet.h"
 #include "reports/KontrolllisteSteps.h"
+#include "workbook/Worksheet.h"
 
 #include <QLocale>
 

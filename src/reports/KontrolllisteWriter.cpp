@@ -1,8 +1,8 @@
-#include "outside/workbook/WorkbookError.h"
-#include "outside/workbook/Worksheet.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/ListSet.h"
 #include "reports/Writers.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/Worksheet.h"
 
 #include <algorithm>
 

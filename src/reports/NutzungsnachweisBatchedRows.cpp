@@ -1,8 +1,8 @@
 #include "reports/NutzungsnachweisBatchedRows.h"
 
-#include "outside/database/Database.h"
-#include "outside/database/DatabaseError.h"
-#include "outside/database/SqliteCollation.h"
+#include "database/Database.h"
+#include "database/DatabaseError.h"
+#include "database/SqliteCollation.h"
 #include "reports/BatchedExecution.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
 

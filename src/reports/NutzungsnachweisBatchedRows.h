@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outside/database/ReadAhead.h"
-#include "outside/database/RowSet.h"
+#include "database/ReadAhead.h"
+#include "database/RowSet.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "reports/NutzungsnachweisBatchedStatements.h"
 
-#include "outside/database/SqlDialect.h"
+#include "database/SqlDialect.h"
 #include "reports/NutzungsnachweisStatements.h"
 
 namespace kl {

@@ -1,9 +1,9 @@
-#include "outside/database/Database.h"
-#include "outside/workbook/Worksheet.h"
+#include "database/Database.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/NutzungsnachweisSheet.h"
 #include "reports/NutzungsnachweisStatements.h"
 #include "reports/Writers.h"
+#include "workbook/Worksheet.h"
 
 #include <algorithm>
 

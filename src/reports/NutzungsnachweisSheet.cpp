@@ -1,8 +1,8 @@
 #include "reports/NutzungsnachweisSheet.h"
 
-#include "outside/database/RowSet.h"
-#include "outside/workbook/Worksheet.h"
+#include "database/RowSet.h"
 #include "reports/ListSet.h"
+#include "workbook/Worksheet.h"
 
 #include <algorithm>
 

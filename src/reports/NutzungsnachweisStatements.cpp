@@ -1,6 +1,6 @@
 #include "reports/NutzungsnachweisStatements.h"
 
-#include "outside/database/SqlDialect.h"
+#include "database/SqlDialect.h"
 
 namespace kl {
 

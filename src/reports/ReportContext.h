@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/database/ReadAhead.h"
+#include "database/ReadAhead.h"
 #include "reports/StatementSource.h"
 
 #include <QDate>

@@ -1,15 +1,15 @@
 #include "reports/ReportRun.h"
 
-#include "outside/database/DatabaseError.h"
-#include "outside/database/ReadTransaction.h"
-#include "outside/workbook/ExcelConstants.h"
-#include "outside/workbook/Workbook.h"
-#include "outside/workbook/WorkbookError.h"
-#include "outside/workbook/Worksheet.h"
+#include "database/DatabaseError.h"
+#include "database/ReadTransaction.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
+#include "workbook/ExcelConstants.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookError.h"
+#include "workbook/Worksheet.h"
 
 #include <new>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "selection/ListQuery.h"
 
-#include "outside/database/Database.h"
-#include "outside/database/SqlDialect.h"
+#include "database/Database.h"
+#include "database/SqlDialect.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outside/database/SqlStatement.h"
+#include "database/SqlStatement.h"
 
 #include <QString>
 #include <vector>

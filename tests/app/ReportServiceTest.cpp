@@ -1,6 +1,6 @@
 #include "app/ReportService.h"
 #include "app/MessageSink.h"
-#include "reports/TemplateLister.h"
+#include "templates/TemplateLister.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ReportTestSupport.h"
-#include "outside/workbook/WorkbookError.h"
 #include "reports/KontrolllisteSteps.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

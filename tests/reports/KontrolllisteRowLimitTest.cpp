@@ -1,9 +1,9 @@
 // A selection whose blocks would run past the sheet's last row stops before
 // any lot is read, and says how many of the chosen lists would fit.
-#include "outside/database/Database.h"
-#include "outside/workbook/WorkbookError.h"
+#include "database/Database.h"
 #include "reports/KontrolllisteSteps.h"
 #include "support/SqliteFixture.h"
+#include "workbook/WorkbookError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "reports/KontrolllisteStatements.h"
-#include "outside/database/Database.h"
+#include "database/Database.h"
 #include "support/SqliteFixture.h"
 #include "support/StatementGoldens.h"
 

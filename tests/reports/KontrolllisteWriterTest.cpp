@@ -1,5 +1,5 @@
 #include "ReportTestSupport.h"
-#include "outside/database/DatabaseError.h"
+#include "database/DatabaseError.h"
 
 #include <QRegularExpression>
 

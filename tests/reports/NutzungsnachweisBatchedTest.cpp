@@ -1,13 +1,13 @@
-#include "outside/database/Database.h"
-#include "outside/database/DatabaseError.h"
-#include "outside/workbook/CellStyle.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
+#include "database/DatabaseError.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
 #include "reports/ReportRun.h"
-#include "reports/TemplateLister.h"
 #include "reports/Writers.h"
 #include "support/SqliteFixture.h"
+#include "templates/TemplateLister.h"
+#include "workbook/CellStyle.h"
+#include "workbook/Workbook.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
 #include "reports/Writers.h"
 #include "support/LibreOfficeRun.h"
 #include "support/SqliteFixture.h"
+#include "workbook/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "reports/NutzungsnachweisSheet.h"
-#include "outside/workbook/Workbook.h"
+#include "workbook/Workbook.h"
 
 #include <gtest/gtest.h>
 

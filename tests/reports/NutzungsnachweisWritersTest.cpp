@@ -1,7 +1,7 @@
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
 #include "reports/Writers.h"
 #include "support/SqliteFixture.h"
+#include "workbook/Workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "ReportTestSupport.h"
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
-#include "outside/workbook/ZipArchive.h"
+#include "database/Database.h"
 #include "reports/ReportRun.h"
 #include "support/BuildPrograms.h"
 #include "support/SqliteFixture.h"
 #include "support/TdsServer.h"
+#include "workbook/Workbook.h"
+#include "workbook/ZipArchive.h"
 
 #include <QFile>
 #include <QProcess>

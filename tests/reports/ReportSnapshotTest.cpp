@@ -1,8 +1,8 @@
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
 #include "reports/ReportRun.h"
-#include "reports/TemplateLister.h"
 #include "support/SqliteFixture.h"
+#include "templates/TemplateLister.h"
+#include "workbook/Workbook.h"
 
 #include <gtest/gtest.h>
 

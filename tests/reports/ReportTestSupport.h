@@ -1,10 +1,10 @@
 #pragma once
 
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
 #include "reports/ReportContext.h"
 #include "reports/Writers.h"
 #include "support/SqliteFixture.h"
+#include "workbook/Workbook.h"
 
 #include <QDate>
 #include <QStringList>

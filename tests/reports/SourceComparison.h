@@ -1,8 +1,8 @@
 #pragma once
 
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
 #include "reports/ReportRun.h"
+#include "workbook/Workbook.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "outside/workbook/Workbook.h"
 #include "support/BuildPrograms.h"
 #include "support/SqliteFixture.h"
+#include "workbook/Workbook.h"
 
 #include <QDir>
 #include <QFile>

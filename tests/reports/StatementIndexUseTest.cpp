@@ -1,7 +1,7 @@
 // On a large database the statements that read logs by list find them, and
 // the areas beside them, through an index: texts compared as SQL Server
 // compares them must not turn a lookup into a read of the whole table.
-#include "outside/database/Database.h"
+#include "database/Database.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteStatements.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"

@@ -1,9 +1,9 @@
 #include "ReportTestSupport.h"
 #include "SourceComparison.h"
-#include "outside/database/Database.h"
-#include "outside/workbook/Workbook.h"
+#include "database/Database.h"
 #include "reports/KontrolllisteSteps.h"
 #include "reports/ReportRun.h"
+#include "workbook/Workbook.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

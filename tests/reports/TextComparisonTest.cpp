@@ -1,7 +1,7 @@
 // On SQLite the statements compare and group texts as SQL Server does with
 // its default collation: letter case and trailing blanks make no difference.
 // The exact and the batched statement of each kind give the same rows.
-#include "outside/database/Database.h"
+#include "database/Database.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteStatements.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"

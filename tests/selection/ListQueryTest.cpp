@@ -1,5 +1,5 @@
 #include "selection/ListQuery.h"
-#include "outside/database/Database.h"
+#include "database/Database.h"
 #include "support/SqliteFixture.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outside/database/Database.h"
-#include "outside/database/SqlStatement.h"
+#include "database/Database.h"
+#include "database/SqlStatement.h"
 #include "support/SqliteFixture.h"
 
 #include <QVariantList>
