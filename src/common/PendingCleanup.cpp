@@ -90,9 +90,12 @@ void runPendingCleanup(bool holdRegistry)
         if (entry.path.isEmpty())
             continue;
         const QFileInfo info(entry.path);
-        if (info.isDir() && !info.isSymLink())
-            QDir(entry.path).removeRecursively();
-        else
+        if (info.isDir() && !info.isSymLink()) {
+            // The save goes on on its own thread meanwhile and may put a file
+            // into the folder between the emptying and its removal.
+            for (int pass = 0; pass < 5 && QFileInfo::exists(entry.path); ++pass)
+                QDir(entry.path).removeRecursively();
+        } else
             QFile::remove(entry.path);
     }
     g_entries.clear();
