@@ -141,11 +141,11 @@ QString SpreadsheetApplication::Impl::savePrivateCopy()
 
 bool SpreadsheetApplication::Impl::showInCalc(const QString& file, const ReportLabel& label)
 {
-    const QString soffice =
+    const QString officeProgram =
         findOffice([this](const QString& name) { return launcher->findProgram(name); });
     // The build without windows would end at once with success, having
     // shown nothing.
-    if (soffice.isEmpty() || !launcher->canShowWindows(soffice))
+    if (officeProgram.isEmpty() || !launcher->canShowWindows(officeProgram))
         return false;
     if (!profile) {
         profile = privateFolder(QStringLiteral("kontrollliste-profile-XXXXXX"));
@@ -169,11 +169,11 @@ bool SpreadsheetApplication::Impl::showInCalc(const QString& file, const ReportL
         QStringLiteral("-n"),
         file,
     };
-    const bool started =
-        launcher->startTracked(soffice, arguments, {QStringLiteral("TMPDIR=") + calcTempFolder()},
-                               [this, file](bool normalEnd, qint64 ranMilliseconds) {
-                                   calcEnded(file, normalEnd, ranMilliseconds);
-                               });
+    const bool started = launcher->startTracked(
+        officeProgram, arguments, {QStringLiteral("TMPDIR=") + calcTempFolder()},
+        [this, file](bool normalEnd, qint64 ranMilliseconds) {
+            calcEnded(file, normalEnd, ranMilliseconds);
+        });
     if (started) {
         handedToCalc.push_back({file, label, runningCalcs == 0});
         ++runningCalcs;

@@ -39,9 +39,9 @@ QString ViewerLauncher::findProgram(const QString& name) const
     return QStandardPaths::findExecutable(name);
 }
 
-bool ViewerLauncher::canShowWindows(const QString& soffice) const
+bool ViewerLauncher::canShowWindows(const QString& program) const
 {
-    return officeShowsWindows(soffice);
+    return officeShowsWindows(program);
 }
 
 bool ViewerLauncher::startTracked(const QString& program, const QStringList& arguments,

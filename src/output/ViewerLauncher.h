@@ -31,9 +31,9 @@ public:
 
     // The program's full path on PATH, or the empty text.
     virtual QString findProgram(const QString& name) const;
-    // Whether the LibreOffice started by soffice can show a window at all:
+    // Whether the LibreOffice that program starts can show a window at all:
     // the build without one has no GUI plugin in its program folder.
-    virtual bool canShowWindows(const QString& soffice) const;
+    virtual bool canShowWindows(const QString& program) const;
     // A program that the launcher ends again in stopTracked(), with all the
     // processes it started itself. `environment` holds NAME=VALUE entries
     // added to the program's environment. False only when it cannot be
