@@ -32,14 +32,13 @@ struct Result {
 
 // The limit counts the processes of the user; root is exempt from it, so
 // root runs the command as nobody.
-Result runWithoutThreads(const QStringList& arguments)
+Result runWithoutThreads(const QString& program, const QStringList& arguments)
 {
     QStringList command;
     if (::geteuid() == 0)
         command << QStringLiteral("setpriv") << QStringLiteral("--reuid=65534")
                 << QStringLiteral("--regid=65534") << QStringLiteral("--clear-groups");
-    command << QStringLiteral("prlimit") << QStringLiteral("--nproc=1") << test::batchProgram()
-            << arguments;
+    command << QStringLiteral("prlimit") << QStringLiteral("--nproc=1") << program << arguments;
     QProcess process;
     process.start(command.takeFirst(), command);
     Result result;
@@ -74,13 +73,25 @@ TEST(BatchProcessLimit, WithoutThreadsTheCommandStillRuns)
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ReadOther);
     const QString output = dir.filePath(QStringLiteral("Bericht.xlsx"));
+    // The build folder may be one that nobody cannot enter (a clone in
+    // /root): nobody runs a copy.
+    QString program = test::batchProgram();
+    if (::geteuid() == 0) {
+        const QString copy = dir.filePath(QStringLiteral("kontrollliste-batch"));
+        ASSERT_TRUE(QFile::copy(program, copy));
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther);
+        program = copy;
+    }
 
-    const Result version = runWithoutThreads({QStringLiteral("--version")});
+    const Result version = runWithoutThreads(program, {QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
     EXPECT_TRUE(version.err.contains(QStringLiteral("kein weiterer Thread")))
         << version.err.toStdString();
 
     const Result report = runWithoutThreads(
+        program,
         {QStringLiteral("--connection"), QStringLiteral("Provider=SQLite;Data Source=") + database,
          QStringLiteral("--rel-column"), QString(), QStringLiteral("--list"), QStringLiteral("101"),
          QStringLiteral("--list"), QStringLiteral("102"), QStringLiteral("--template"),
