@@ -54,6 +54,12 @@ const DatabaseCase kDatabases[] = {
     // Enough lists of a type for chunks of growing size, read while the one
     // before is written.
     {"seed 9, 300 x 3 x 2", {"--seed", "9", "--lists", "300", "--lots", "3", "--logs", "2"}},
+    // Another make's few indexes: SQLite then finds and orders the rows by
+    // other paths, where the exact statements leave the order to it.
+    {"seed 2, minimal indexes",
+     {"--seed", "2", "--lists", "24", "--lots", "9", "--logs", "4", "--indexes", "minimal"}},
+    {"seed 9, minimal indexes",
+     {"--seed", "9", "--lists", "300", "--lots", "3", "--logs", "2", "--indexes", "minimal"}},
 };
 
 TEST_F(Databases, BothSourcesWriteTheSameWorkbook)
