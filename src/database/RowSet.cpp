@@ -84,6 +84,13 @@ void RowSet::appendText(QStringView text)
     append(cell);
 }
 
+void RowSet::appendLatin1(const char* text, qsizetype size)
+{
+    const Cell cell = span(Kind::Text, m_texts.size(), size);
+    m_texts.append(QLatin1StringView(text, size));
+    append(cell);
+}
+
 void RowSet::appendUtf8(const char* text, qsizetype size)
 {
     const qsizetype offset = m_texts.size();
@@ -226,6 +233,22 @@ qsizetype RowSet::column(const QString& name) const
 bool RowSet::isNull(qsizetype column) const
 {
     return cellAt(column, m_columns.value(column)).kind == Kind::Null;
+}
+
+bool RowSet::isText(qsizetype column) const
+{
+    return cellAt(column, m_columns.value(column)).kind == Kind::Text;
+}
+
+bool RowSet::isWholeNumber(qsizetype column) const
+{
+    const Kind kind = cellAt(column, m_columns.value(column)).kind;
+    return kind == Kind::Integer || kind == Kind::Int;
+}
+
+QVariant RowSet::value(qsizetype column) const
+{
+    return valueOf(cellAt(column, m_columns.value(column)));
 }
 
 QString RowSet::text(qsizetype column) const

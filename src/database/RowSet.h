@@ -33,6 +33,7 @@ public:
     void appendDouble(double value);
     void appendText(QStringView text);
     void appendUtf8(const char* text, qsizetype size);
+    void appendLatin1(const char* text, qsizetype size);
     void appendBytes(const char* data, qsizetype size);
     void appendDateTime(const QDateTime& value);
     void appendVariant(const QVariant& value);
@@ -55,7 +56,13 @@ public:
     // DatabaseError for an unknown one. The readers below take it and, at
     // the end of the row set, throw as field() does.
     qsizetype column(const QString& name) const;
+    // The value of a column by its index, as field() gives it.
+    QVariant value(qsizetype column) const;
     bool isNull(qsizetype column) const;
+    // What kind the value is, for readers that keep texts and whole numbers
+    // as they stand.
+    bool isText(qsizetype column) const;
+    bool isWholeNumber(qsizetype column) const;
     // The value as QVariant::toString() gives it; a text without a copy
     // where the value is one.
     QString text(qsizetype column) const;

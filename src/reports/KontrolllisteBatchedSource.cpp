@@ -1,12 +1,15 @@
 #include "database/Database.h"
 #include "database/DatabaseError.h"
 #include "database/SqliteCollation.h"
+#include "reports/GroupedValues.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteData.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace kl {
 
@@ -17,24 +20,53 @@ QString sameText(const QString& text)
     return sameTextKey(text);
 }
 
-// A lot key or dsart as the statements group it: a text by the collation, a
-// number by its value, a BLOB by its bytes, each kind apart from the others.
-QString valueKey(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return u't' + sameTextKey(value.toString());
-    case QMetaType::QByteArray:
-        return u'b' + QString::fromLatin1(value.toByteArray().toHex());
-    default:
-        return value.isNull() ? QStringLiteral("-")
-                              : u'n' + QString::number(value.toDouble(), 'g', 17);
-    }
-}
-
 QString lotKey(const QString& liste, const QVariant& los, const QVariant& dsart)
 {
-    return sameText(liste) + QChar(0x1F) + valueKey(los) + QChar(0x1F) + valueKey(dsart);
+    return sameText(liste) + QChar(0x1F) + groupKey(los) + QChar(0x1F) + groupKey(dsart);
+}
+
+constexpr std::array<const char*, 6> kLevels{"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"};
+
+// The location columns as the sheet's own statement shows them: the lot key
+// "<leer>" for none, the first level empty for none, the others behind a "/".
+QVariant shownLotKey(const QVariant& los)
+{
+    return los.isNull() ? QVariant(QStringLiteral("<leer>")) : los;
+}
+
+QVariant shownFirstLevel(const QVariant& level)
+{
+    return level.isNull() ? QVariant(QLatin1String("")) : level;
+}
+
+// SQLite's text of a number joined to a text: 15 digits, a real always with
+// its decimal point.
+QString joinedNumberText(const QVariant& number)
+{
+    if (number.typeId() != QMetaType::Double)
+        return QString::number(number.toLongLong());
+    QString text = QString::number(number.toDouble(), 'g', 15);
+    const qsizetype exponent = text.indexOf(u'e');
+    const QStringView mantissa = QStringView(text).left(exponent < 0 ? text.size() : exponent);
+    if (!mantissa.contains(u'.') && std::isfinite(number.toDouble()))
+        text.insert(mantissa.size(), QStringLiteral(".0"));
+    return text;
+}
+
+QVariant shownLevel(const QVariant& level)
+{
+    switch (level.typeId()) {
+    case QMetaType::UnknownType:
+        return QVariant(QLatin1String(""));
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Double:
+        return QVariant(u'/' + joinedNumberText(level));
+    case QMetaType::QByteArray:
+        return QVariant(u'/' + QString::fromUtf8(level.toByteArray()));
+    default:
+        return level.isNull() ? QVariant(QLatin1String("")) : QVariant(u'/' + level.toString());
+    }
 }
 
 template <typename Each> void forChunks(const QStringList& values, Each each)
@@ -157,10 +189,7 @@ private:
         QStringList lists;
         ReadAhead clientIds;
         ReadAhead lots;
-        ReadAhead locations;
-        ReadAhead ha;
-        ReadAhead hs;
-        ReadAhead gkl;
+        ReadAhead lotLogs;
         ReadAhead averages;
         ReadAhead buyers;
         ReadAhead owners;
@@ -174,10 +203,7 @@ private:
         started.lists = lists;
         started.clientIds = m_database.start(batchedClientIdsStatement(m_listType, lists));
         started.lots = m_database.start(lotsStatement(lists));
-        started.locations = m_database.start(batchedLocationStatement(m_listType, lists));
-        started.ha = m_database.start(batchedHaStatement(m_listType, lists));
-        started.hs = m_database.start(batchedHsStatement(m_listType, lists));
-        started.gkl = m_database.start(batchedGklStatement(m_listType, lists));
+        started.lotLogs = m_database.start(batchedLotLogsStatement(m_listType, lists));
         if (!m_lotsWithAverages)
             started.averages = m_database.start(batchedAveragePieceVolumeStatement(lists));
         started.buyers = m_database.start(batchedBuyersStatement(m_listType, lists));
@@ -307,18 +333,7 @@ private:
 
     void readLotDetails(Chunk& chunk)
     {
-        RowSet locations = m_started.locations.take();
-        for (; !locations.eof(); locations.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, locations)) {
-                LocationLine line{locations.field(QStringLiteral("los")).toString(), QString()};
-                for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
-                    line.text += locations.field(QString::fromLatin1(level)).toString();
-                lot->locations.push_back(line);
-            }
-        }
-        readValues(chunk, m_started.ha, QStringLiteral("ha"), &KontrolllisteLot::ha);
-        readValues(chunk, m_started.hs, QStringLiteral("hs"), &KontrolllisteLot::hs);
-        readValues(chunk, m_started.gkl, QStringLiteral("gkl"), &KontrolllisteLot::gkl);
+        readLotLogs(chunk);
 
         if (!m_lotsWithAverages) {
             RowSet averages = m_started.averages.take();
@@ -347,13 +362,77 @@ private:
         }
     }
 
-    static void readValues(Chunk& chunk, ReadAhead& started, const QString& column,
-                           QStringList KontrolllisteLot::*values)
+    // A lot's codes and location lines, each grouped as the sheet's own
+    // statement for the lot groups them.
+    struct LotLogGroups {
+        GroupedRows ha;
+        GroupedRows hs;
+        GroupedRows gkl;
+        GroupedRows locations{1 + kLevels.size()};
+    };
+
+    void readLotLogs(Chunk& chunk)
     {
-        RowSet rows = started.take();
+        RowSet rows = m_started.lotLogs.take();
+        ValueIds values;
+        QHash<KontrolllisteLot*, LotLogGroups> groupsOfLot;
+        const qsizetype codes[] = {rows.column(QStringLiteral("ha")),
+                                   rows.column(QStringLiteral("hs")),
+                                   rows.column(QStringLiteral("gkl"))};
+        std::array<qsizetype, 1 + kLevels.size()> place{};
+        place[0] = rows.column(QStringLiteral("los"));
+        for (std::size_t i = 0; i < kLevels.size(); ++i)
+            place[i + 1] = rows.column(QString::fromLatin1(kLevels[i]));
+        KontrolllisteLot* last = nullptr;
+        LotLogGroups* groups = nullptr;
         for (; !rows.eof(); rows.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, rows))
-                (lot->*values) << rows.field(column).toString();
+            KontrolllisteLot* found = lotOf(chunk, rows);
+            if (!found)
+                continue;
+            if (found != last) {
+                last = found;
+                groups = &groupsOfLot[found];
+            }
+            GroupedRows* byCode[] = {&groups->ha, &groups->hs, &groups->gkl};
+            GroupedRows::Ids ids{};
+            for (std::size_t i = 0; i < std::size(codes); ++i) {
+                ids[0] = values.idOf(rows, codes[i]);
+                byCode[i]->add(ids, values);
+            }
+            for (std::size_t i = 0; i < place.size(); ++i)
+                ids[i] = values.idOf(rows, place[i]);
+            groups->locations.add(ids, values);
+        }
+        for (auto it = groupsOfLot.begin(); it != groupsOfLot.end(); ++it)
+            showGroups(*it.key(), *it, values);
+    }
+
+    static void showGroups(KontrolllisteLot& lot, const LotLogGroups& groups,
+                           const ValueIds& values)
+    {
+        const auto asStored = [](const QVariant& value) { return value; };
+        QStringList KontrolllisteLot::*lists[] = {&KontrolllisteLot::ha, &KontrolllisteLot::hs,
+                                                  &KontrolllisteLot::gkl};
+        const GroupedRows* byCode[] = {&groups.ha, &groups.hs, &groups.gkl};
+        for (std::size_t i = 0; i < std::size(lists); ++i) {
+            for (const auto& group : byCode[i]->inGroupOrder(values))
+                (lot.*lists[i]) << leastBinary(group[0], values, asStored).toString();
+        }
+        // Distinct: groups that show alike are one line, where the first of
+        // them stands.
+        std::vector<std::vector<QVariant>> lines;
+        for (const auto& group : groups.locations.inGroupOrder(values)) {
+            std::vector<QVariant> shown{leastBinary(group[0], values, &shownLotKey),
+                                        leastBinary(group[1], values, &shownFirstLevel)};
+            for (std::size_t i = 2; i < group.size(); ++i)
+                shown.push_back(leastBinary(group[i], values, &shownLevel));
+            if (std::find(lines.begin(), lines.end(), shown) != lines.end())
+                continue;
+            LocationLine line{shown[0].toString(), QString()};
+            for (std::size_t i = 1; i < shown.size(); ++i)
+                line.text += shown[i].toString();
+            lot.locations.push_back(line);
+            lines.push_back(std::move(shown));
         }
     }
 

@@ -60,21 +60,6 @@ SqlStatement& orderByLot(SqlStatement& statement, const SqlText& more = SqlText(
     return statement.line("order by " + lotTerms() + more);
 }
 
-// A value list of a lot: its distinct values in the order of the column, as
-// the grouping of the sheet's own statement gives them.
-SqlStatement codeValuesStatement(const QString& column, const QString& listType,
-                                 const QStringList& lists)
-{
-    SqlStatement statement = lotRows(shownText(column) + sqliteOnly(" as " + column));
-    statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
-    listsIn(statement, lists);
-    groupByLot(statement, ", " + collated(column));
-    // On SQLite the column itself, not the group's shown text of the same
-    // name, and unqualified: the office's layout may hold it in another table.
-    orderByLot(statement, ", " + tableColumn(column));
-    return statement;
-}
-
 SqlStatement invoicesStatement(const QString& verType, const QStringList& customerIds)
 {
     const SqlText name = isNull("HR.R_NAME", "''");
@@ -163,37 +148,23 @@ SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStrin
     return lotsStatement(listType, lists, ", " + averagePieceVolumeColumn() + " ");
 }
 
-// Distinct, as the sheet's own statement: a district null in one log and
-// empty in another is one line. SQL Server orders a distinct by its selected
-// columns only; SQLite keeps the order of the sheet's own statement.
-SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists)
+// Every log of the lots with the values its lot lists: the codes and the
+// location levels as stored. The caller groups them per lot as the sheet's
+// own statements do; sorting all logs of a chunk once for each of these
+// cost the database more than all else. Unqualified, as the sheet's own
+// statements name them: the office's layout may hold them in another table.
+SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists)
 {
     SqlStatement statement;
-    statement.line("select distinct " + shownText("logs.liste") + " as liste, " +
-                   shownText(lotKeyText()) + " as lot, dsart, " + locationColumns());
-    statement.line(QStringLiteral("from logs "))
+    statement
+        .line("select logs.liste as liste, " + lotKeyText() +
+              " as lot, dsart, los, ha, hs, gkl, wo1, wo2, wo3, wo4, wo5, wo6")
+        .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
-    groupByLot(statement, ", " + collated("los") + ", " + locationLevels());
-    statement.line(
-        sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
-        sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " + locationLevels()));
     return statement;
-}
-
-SqlStatement batchedHaStatement(const QString& listType, const QStringList& lists)
-{
-    return codeValuesStatement(QStringLiteral("ha"), listType, lists);
-}
-SqlStatement batchedHsStatement(const QString& listType, const QStringList& lists)
-{
-    return codeValuesStatement(QStringLiteral("hs"), listType, lists);
-}
-SqlStatement batchedGklStatement(const QString& listType, const QStringList& lists)
-{
-    return codeValuesStatement(QStringLiteral("gkl"), listType, lists);
 }
 
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)

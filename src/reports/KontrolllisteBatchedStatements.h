@@ -24,10 +24,9 @@ SqlStatement batchedLotsStatement(const QString& listType, const QStringList& li
 // with each lot's average piece volume (dkub) as
 // batchedAveragePieceVolumeStatement gives it: both group alike.
 SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedHaStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedHsStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedGklStatement(const QString& listType, const QStringList& lists);
+// Each log of the lots, ungrouped: lot (the lot key), dsart, and as stored
+// los, ha, hs, gkl and the location levels wo1 to wo6.
+SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists);
 // Counts only logs of the list type "Holzliste", whatever the chosen one.
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists);
 SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists);

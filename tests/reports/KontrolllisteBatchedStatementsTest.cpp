@@ -61,41 +61,13 @@ std::vector<Golden> goldens()
          "dsart = 6 then 1 else dsart end\r"
          "order by logs.liste, first_log",
          kTypeAndListValues},
-        {"location", batchedLocationStatement(kType, kLists),
-         "select distinct logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
-         "isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, isnull('/' + wo2,'')as wo2, isnull('/' "
-         "+ wo3,'')as wo3, "
-         "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, isnull('/' + wo6,'')as wo6\r"
+        {"lot logs", batchedLotLogsStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, los, ha, hs, gkl, wo1, "
+         "wo2, wo3, wo4, wo5, wo6\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "left join waldort on logs.id_waldort = waldort.id_waldort\r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, los, wo1, wo2, wo3, wo4, wo5, wo6\r"
-         "order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6",
-         kTypeAndListValues},
-        {"ha", batchedHaStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, ha\r"
-         "from logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, ha\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, ha",
-         kTypeAndListValues},
-        {"hs", batchedHsStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, hs\r"
-         "from logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, hs\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, hs",
-         kTypeAndListValues},
-        {"gkl", batchedGklStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, gkl\r"
-         "from logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, gkl\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, gkl",
+         "where logs.liste in (?,?) ",
          kTypeAndListValues},
         {"average piece volume", batchedAveragePieceVolumeStatement(kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, case when (case when "

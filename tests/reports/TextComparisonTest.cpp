@@ -126,10 +126,6 @@ TEST(TextComparison, StatementsMeanOnSqliteWhatTheyMeanOnSqlServer)
          hsStatement({typed, QStringLiteral("101"), QStringLiteral("7"), 1}),
          {"hs"},
          {"-", "NH"}},
-        {"hs values, batched",
-         batchedHsStatement(typed, {QStringLiteral("101")}),
-         {"hs"},
-         {"-", "NH"}},
         {"list types", listTypeStatement(), {"text"}, {"Holzliste"}},
     };
     for (const Case& c : cases)
