@@ -91,14 +91,19 @@ private:
         };
     };
 
-    const Cell& cellAt(qsizetype column, const QString& name) const;
+    Cell cellAt(qsizetype column) const;
+    Cell cellAt(qsizetype column, const QString& name) const;
+    Cell stored(std::size_t index) const;
     QVariant valueOf(const Cell& cell) const;
     void append(Cell cell);
     Cell span(Kind kind, qsizetype offset, qsizetype size);
 
     QStringList m_columns;
     mutable std::vector<std::pair<QString, qsizetype>> m_lookups;
-    std::vector<Cell> m_cells; // row after row, columns().size() each
+    // Row after row, columns().size() each: the kinds apart from the values,
+    // which a cell would pad to twice their size.
+    std::vector<Kind> m_kinds;
+    std::vector<std::uint64_t> m_payloads;
     QString m_texts;
     QByteArray m_bytes;
     std::vector<QVariant> m_others; // dates and what else a driver gives

@@ -125,8 +125,7 @@ int ValueIds::idOf(const RowSet& rows, qsizetype column)
     }
     if (rows.isWholeNumber(column)) {
         const qint64 number = rows.integer(column);
-        if (const auto found = m_wholeNumbers.constFind(number);
-            found != m_wholeNumbers.constEnd())
+        if (const auto found = m_wholeNumbers.constFind(number); found != m_wholeNumbers.constEnd())
             return found.value();
         const int id = add(rows.value(column));
         m_wholeNumbers.insert(number, id);
@@ -170,9 +169,8 @@ std::vector<std::vector<std::vector<int>>> GroupedRows::inGroupOrder(const Value
         ordered.push_back(&group);
     std::sort(ordered.begin(), ordered.end(), [&](const Group* left, const Group* right) {
         for (std::size_t i = 0; i < m_columns; ++i) {
-            const int result =
-                compareInTextCollation(values.value(left->ids[i].front()),
-                                       values.value(right->ids[i].front()));
+            const int result = compareInTextCollation(values.value(left->ids[i].front()),
+                                                      values.value(right->ids[i].front()));
             if (result != 0)
                 return result < 0;
         }

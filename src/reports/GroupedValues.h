@@ -76,6 +76,6 @@ private:
 // What min(shown(value) collate binary) gives over values by their ids:
 // nulls are passed over, the first of equal ones kept.
 QVariant leastBinary(const std::vector<int>& ids, const ValueIds& values,
-                QVariant (*shown)(const QVariant&));
+                     QVariant (*shown)(const QVariant&));
 
 } // namespace kl

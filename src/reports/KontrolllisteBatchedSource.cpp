@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 namespace kl {
 
@@ -375,7 +376,8 @@ private:
     {
         RowSet rows = m_started.lotLogs.take();
         ValueIds values;
-        QHash<KontrolllisteLot*, LotLogGroups> groupsOfLot;
+        // Node-based: a lot's groups stay where they are while others join.
+        std::unordered_map<KontrolllisteLot*, LotLogGroups> groupsOfLot;
         const qsizetype codes[] = {rows.column(QStringLiteral("ha")),
                                    rows.column(QStringLiteral("hs")),
                                    rows.column(QStringLiteral("gkl"))};
@@ -383,16 +385,30 @@ private:
         place[0] = rows.column(QStringLiteral("los"));
         for (std::size_t i = 0; i < kLevels.size(); ++i)
             place[i + 1] = rows.column(QString::fromLatin1(kLevels[i]));
-        KontrolllisteLot* last = nullptr;
+        const qsizetype lotColumns[] = {rows.column(QStringLiteral("liste")),
+                                        rows.column(QStringLiteral("lot")),
+                                        rows.column(QStringLiteral("dsart"))};
+        // A lot's logs mostly come one after the other: its key is made
+        // only where the values as stored change.
+        std::array<int, 3> lastKey{-1, -1, -1};
         LotLogGroups* groups = nullptr;
         for (; !rows.eof(); rows.moveNext()) {
-            KontrolllisteLot* found = lotOf(chunk, rows);
-            if (!found)
-                continue;
-            if (found != last) {
-                last = found;
-                groups = &groupsOfLot[found];
+            std::array<int, 3> key{};
+            for (std::size_t i = 0; i < key.size(); ++i)
+                key[i] = values.idOf(rows, lotColumns[i]);
+            if (key != lastKey) {
+                lastKey = key;
+                groups = nullptr;
+                // A lot without dsart has no logs of its own (see lotOf).
+                if (!values.value(key[2]).isNull()) {
+                    KontrolllisteLot* found =
+                        chunk.lots.value(lotKey(values.value(key[0]).toString(),
+                                                values.value(key[1]), values.value(key[2])));
+                    groups = found ? &groupsOfLot[found] : nullptr;
+                }
             }
+            if (!groups)
+                continue;
             GroupedRows* byCode[] = {&groups->ha, &groups->hs, &groups->gkl};
             GroupedRows::Ids ids{};
             for (std::size_t i = 0; i < std::size(codes); ++i) {
@@ -403,8 +419,8 @@ private:
                 ids[i] = values.idOf(rows, place[i]);
             groups->locations.add(ids, values);
         }
-        for (auto it = groupsOfLot.begin(); it != groupsOfLot.end(); ++it)
-            showGroups(*it.key(), *it, values);
+        for (const auto& [lot, grouped] : groupsOfLot)
+            showGroups(*lot, grouped, values);
     }
 
     static void showGroups(KontrolllisteLot& lot, const LotLogGroups& groups,

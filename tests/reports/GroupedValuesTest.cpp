@@ -1,8 +1,8 @@
 // The program groups a lot's values as SQLite groups them in kl_text: the
 // same groups, each showing the least of its values, in the same order.
 // SQLite itself gives the expected rows.
-#include "database/Database.h"
 #include "reports/GroupedValues.h"
+#include "database/Database.h"
 #include "support/SqliteFixture.h"
 
 #include <gtest/gtest.h>
