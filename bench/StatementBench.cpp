@@ -75,11 +75,9 @@ int main(int argc, char** argv)
             SqlStatement statement;
         } cases[] = {
             {"log count", batchedLogCountStatement(lists)},
-            {"client ids", batchedClientIdsStatement(type, lists)},
             {"Holzliste lots", batchedHolzlisteLotsStatement(type, lists)},
             {"lot logs", batchedLotLogsStatement(type, lists)},
-            {"buyers", batchedBuyersStatement(type, lists)},
-            {"owners", batchedOwnersStatement(type, lists)},
+            {"lot billing", batchedLotBillingStatement(type, lists)},
             {"usage by location", batchedNutzungsnachweisWOStatement(type, lists)},
             {"usage by use type", batchedNutzungsnachweisNAStatement(lists)},
         };

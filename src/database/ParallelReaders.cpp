@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 
 namespace kl {
 
@@ -76,11 +77,13 @@ ParallelReaders::~ParallelReaders()
     }
 }
 
-std::shared_ptr<ReaderJob> ParallelReaders::submit(QString text, QVariantList values)
+std::shared_ptr<ReaderJob> ParallelReaders::submit(QString text, QVariantList values,
+                                                   RowDigest digest)
 {
     auto job = std::make_shared<ReaderJob>();
     job->text = std::move(text);
     job->values = std::move(values);
+    job->digest = std::move(digest);
     {
         const std::lock_guard lock(m_mutex);
         m_submitted.push_back(job);
@@ -167,6 +170,14 @@ void ParallelReaders::run(SqliteConnection& connection)
         std::optional<DatabaseError> timeLimit;
         try {
             rows = connection.run(job->text, job->values);
+            // A digest that fails is done again with the statement where
+            // it is taken.
+            if (job->digest) {
+                job->digest(rows);
+                // The rows a digest let go sit in this thread's own heap,
+                // which no other thread's allocations reuse.
+                malloc_trim(0);
+            }
         } catch (const DatabaseError& error) {
             // Run again, it would only take as long once more.
             if (error.cause() == DatabaseError::Cause::TimeLimit)

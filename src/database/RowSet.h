@@ -42,6 +42,8 @@ public:
     // True when no current row is left; an empty result is at its end at once.
     bool eof() const;
     void moveNext();
+    // Back on the first row, for a reader that goes over the rows twice.
+    void rewind() { m_current = 0; }
     std::size_t rowCount() const { return m_rowCount; }
 
     // The current row's value of a column, matched without regard to letter

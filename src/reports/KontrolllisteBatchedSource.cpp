@@ -4,12 +4,12 @@
 #include "reports/GroupedValues.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteData.h"
+#include "reports/KontrolllisteLogRows.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <array>
-#include <cmath>
+#include <memory>
 #include <unordered_map>
 
 namespace kl {
@@ -19,55 +19,6 @@ namespace {
 QString sameText(const QString& text)
 {
     return sameTextKey(text);
-}
-
-QString lotKey(const QString& liste, const QVariant& los, const QVariant& dsart)
-{
-    return sameText(liste) + QChar(0x1F) + groupKey(los) + QChar(0x1F) + groupKey(dsart);
-}
-
-constexpr std::array<const char*, 6> kLevels{"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"};
-
-// The location columns as the sheet's own statement shows them: the lot key
-// "<leer>" for none, the first level empty for none, the others behind a "/".
-QVariant shownLotKey(const QVariant& los)
-{
-    return los.isNull() ? QVariant(QStringLiteral("<leer>")) : los;
-}
-
-QVariant shownFirstLevel(const QVariant& level)
-{
-    return level.isNull() ? QVariant(QLatin1String("")) : level;
-}
-
-// SQLite's text of a number joined to a text: 15 digits, a real always with
-// its decimal point.
-QString joinedNumberText(const QVariant& number)
-{
-    if (number.typeId() != QMetaType::Double)
-        return QString::number(number.toLongLong());
-    QString text = QString::number(number.toDouble(), 'g', 15);
-    const qsizetype exponent = text.indexOf(u'e');
-    const QStringView mantissa = QStringView(text).left(exponent < 0 ? text.size() : exponent);
-    if (!mantissa.contains(u'.') && std::isfinite(number.toDouble()))
-        text.insert(mantissa.size(), QStringLiteral(".0"));
-    return text;
-}
-
-QVariant shownLevel(const QVariant& level)
-{
-    switch (level.typeId()) {
-    case QMetaType::UnknownType:
-        return QVariant(QLatin1String(""));
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Double:
-        return QVariant(u'/' + joinedNumberText(level));
-    case QMetaType::QByteArray:
-        return QVariant(u'/' + QString::fromUtf8(level.toByteArray()));
-    default:
-        return level.isNull() ? QVariant(QLatin1String("")) : QVariant(u'/' + level.toString());
-    }
 }
 
 template <typename Each> void forChunks(const QStringList& values, Each each)
@@ -134,6 +85,12 @@ public:
     std::vector<KontrolllisteLot> lots(qsizetype list) override
     {
         if (!m_lotsRead) {
+            // The clients read the billing rows first, which the lots then
+            // take over.
+            if (!m_clientsRead) {
+                guarded([this] { readClients(m_chunk); });
+                m_clientsRead = true;
+            }
             guarded([this] {
                 readLots(m_chunk);
                 readLotDetails(m_chunk);
@@ -160,6 +117,7 @@ private:
         QHash<QString, std::size_t> listIndex;
         std::vector<std::size_t> listOfNumber; // per number asked for
         QHash<QString, KontrolllisteLot*> lots;
+        bool partiesTaken = false;
         // The lot of the last row looked up: a statement gives the rows of
         // a lot one after the other.
         struct {
@@ -188,12 +146,12 @@ private:
     // The statements of a chunk whose values come from the lists alone.
     struct Started {
         QStringList lists;
-        ReadAhead clientIds;
         ReadAhead lots;
         ReadAhead lotLogs;
+        std::shared_ptr<std::unordered_map<QString, LotCodes>> codes;
         ReadAhead averages;
-        ReadAhead buyers;
-        ReadAhead owners;
+        ReadAhead billing;
+        std::shared_ptr<ChunkParties> parties;
     };
 
     // Every kind of a chunk starts reading, side by side where the database
@@ -202,13 +160,22 @@ private:
     {
         Started started;
         started.lists = lists;
-        started.clientIds = m_database.start(batchedClientIdsStatement(m_listType, lists));
         started.lots = m_database.start(lotsStatement(lists));
-        started.lotLogs = m_database.start(batchedLotLogsStatement(m_listType, lists));
+        // Grouped where they are read: the rows themselves are not kept.
+        started.codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
+        started.lotLogs = m_database.start(batchedLotLogsStatement(m_listType, lists),
+                                           [codes = started.codes](RowSet& rows) {
+                                               *codes = readLotCodes(rows);
+                                               rows = RowSet();
+                                           });
         if (!m_lotsWithAverages)
             started.averages = m_database.start(batchedAveragePieceVolumeStatement(lists));
-        started.buyers = m_database.start(batchedBuyersStatement(m_listType, lists));
-        started.owners = m_database.start(batchedOwnersStatement(m_listType, lists));
+        started.parties = std::make_shared<ChunkParties>();
+        started.billing = m_database.start(batchedLotBillingStatement(m_listType, lists),
+                                           [parties = started.parties](RowSet& rows) {
+                                               *parties = readChunkParties(rows);
+                                               rows = RowSet();
+                                           });
         return started;
     }
 
@@ -260,23 +227,35 @@ private:
         return found;
     }
 
+    // The parties of the chunk's lots and lists: the clients come from them
+    // before the lots, the owners and buyers after.
+    ChunkParties& partiesOf(Chunk& chunk)
+    {
+        if (!chunk.partiesTaken) {
+            m_started.billing.take();
+            chunk.partiesTaken = true;
+        }
+        return *m_started.parties;
+    }
+
     // The last client of a list with a personal record is shown.
     void readClients(Chunk& chunk)
     {
-        std::vector<std::vector<qlonglong>> idsOfList(chunk.lists.size());
+        const ChunkParties& parties = partiesOf(chunk);
+        std::vector<std::vector<qint64>> idsOfList(chunk.lists.size());
+        for (std::size_t i = 0; i < chunk.lists.size(); ++i) {
+            const auto found = parties.clientsOfList.find(sameText(chunk.lists[i].listNumber));
+            if (found != parties.clientsOfList.end())
+                idsOfList[i] = found->second;
+        }
         QSet<qlonglong> seen;
         QVariantList ids;
-        RowSet rows = m_started.clientIds.take();
-        for (; !rows.eof(); rows.moveNext()) {
-            const KontrolllisteList* list = listOf(chunk, rows);
-            const QVariant id = rows.field(QStringLiteral("id_personal"));
-            if (!list || id.isNull() || id.toLongLong() <= 0)
-                continue;
-            idsOfList[static_cast<std::size_t>(list - chunk.lists.data())].push_back(
-                id.toLongLong());
-            if (!seen.contains(id.toLongLong())) {
-                seen.insert(id.toLongLong());
-                ids << id.toLongLong();
+        for (const std::vector<qint64>& ofList : idsOfList) {
+            for (qint64 id : ofList) {
+                if (!seen.contains(id)) {
+                    seen.insert(id);
+                    ids << id;
+                }
             }
         }
         QHash<qlonglong, KontrolllisteClient> clients;
@@ -334,7 +313,24 @@ private:
 
     void readLotDetails(Chunk& chunk)
     {
-        readLotLogs(chunk);
+        m_started.lotLogs.take();
+        std::unordered_map<QString, LotCodes>& codes = *m_started.codes;
+        ChunkParties& parties = partiesOf(chunk);
+        for (auto it = chunk.lots.constBegin(); it != chunk.lots.constEnd(); ++it) {
+            KontrolllisteLot& lot = *it.value();
+            if (const auto found = codes.find(it.key()); found != codes.end()) {
+                lot.ha = std::move(found->second.ha);
+                lot.hs = std::move(found->second.hs);
+                lot.gkl = std::move(found->second.gkl);
+                lot.locations = std::move(found->second.locations);
+            }
+            if (const auto found = parties.lots.find(it.key()); found != parties.lots.end()) {
+                lot.owners = std::move(found->second.owners);
+                lot.buyers = std::move(found->second.buyers);
+            }
+        }
+        codes.clear();
+        parties.lots.clear();
 
         if (!m_lotsWithAverages) {
             RowSet averages = m_started.averages.take();
@@ -342,113 +338,6 @@ private:
                 if (KontrolllisteLot* lot = lotOf(chunk, averages))
                     lot->averagePieceVolumes.push_back(averages.field(QStringLiteral("dkub")));
             }
-        }
-
-        RowSet buyers = m_started.buyers.take();
-        for (; !buyers.eof(); buyers.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, buyers))
-                lot->buyers << buyers.field(QStringLiteral("vorname")).toString() +
-                                   QLatin1Char(' ') +
-                                   buyers.field(QStringLiteral("name")).toString();
-        }
-        RowSet owners = m_started.owners.take();
-        for (; !owners.eof(); owners.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, owners))
-                lot->owners.push_back({owners.field(QStringLiteral("a3_name")).toString(),
-                                       owners.field(QStringLiteral("a3_kunde")).toString(),
-                                       owners.field(QStringLiteral("a2_name")).toString(),
-                                       owners.field(QStringLiteral("a2_kunde")).toString(),
-                                       owners.field(QStringLiteral("frei5")).toString(),
-                                       owners.field(QStringLiteral("text3")).toString()});
-        }
-    }
-
-    // A lot's codes and location lines, each grouped as the sheet's own
-    // statement for the lot groups them.
-    struct LotLogGroups {
-        GroupedRows ha;
-        GroupedRows hs;
-        GroupedRows gkl;
-        GroupedRows locations{1 + kLevels.size()};
-    };
-
-    void readLotLogs(Chunk& chunk)
-    {
-        RowSet rows = m_started.lotLogs.take();
-        ValueIds values;
-        // Node-based: a lot's groups stay where they are while others join.
-        std::unordered_map<KontrolllisteLot*, LotLogGroups> groupsOfLot;
-        const qsizetype codes[] = {rows.column(QStringLiteral("ha")),
-                                   rows.column(QStringLiteral("hs")),
-                                   rows.column(QStringLiteral("gkl"))};
-        std::array<qsizetype, 1 + kLevels.size()> place{};
-        place[0] = rows.column(QStringLiteral("los"));
-        for (std::size_t i = 0; i < kLevels.size(); ++i)
-            place[i + 1] = rows.column(QString::fromLatin1(kLevels[i]));
-        const qsizetype lotColumns[] = {rows.column(QStringLiteral("liste")),
-                                        rows.column(QStringLiteral("lot")),
-                                        rows.column(QStringLiteral("dsart"))};
-        // A lot's logs mostly come one after the other: its key is made
-        // only where the values as stored change.
-        std::array<int, 3> lastKey{-1, -1, -1};
-        LotLogGroups* groups = nullptr;
-        for (; !rows.eof(); rows.moveNext()) {
-            std::array<int, 3> key{};
-            for (std::size_t i = 0; i < key.size(); ++i)
-                key[i] = values.idOf(rows, lotColumns[i]);
-            if (key != lastKey) {
-                lastKey = key;
-                groups = nullptr;
-                // A lot without dsart has no logs of its own (see lotOf).
-                if (!values.value(key[2]).isNull()) {
-                    KontrolllisteLot* found =
-                        chunk.lots.value(lotKey(values.value(key[0]).toString(),
-                                                values.value(key[1]), values.value(key[2])));
-                    groups = found ? &groupsOfLot[found] : nullptr;
-                }
-            }
-            if (!groups)
-                continue;
-            GroupedRows* byCode[] = {&groups->ha, &groups->hs, &groups->gkl};
-            GroupedRows::Ids ids{};
-            for (std::size_t i = 0; i < std::size(codes); ++i) {
-                ids[0] = values.idOf(rows, codes[i]);
-                byCode[i]->add(ids, values);
-            }
-            for (std::size_t i = 0; i < place.size(); ++i)
-                ids[i] = values.idOf(rows, place[i]);
-            groups->locations.add(ids, values);
-        }
-        for (const auto& [lot, grouped] : groupsOfLot)
-            showGroups(*lot, grouped, values);
-    }
-
-    static void showGroups(KontrolllisteLot& lot, const LotLogGroups& groups,
-                           const ValueIds& values)
-    {
-        const auto asStored = [](const QVariant& value) { return value; };
-        QStringList KontrolllisteLot::*lists[] = {&KontrolllisteLot::ha, &KontrolllisteLot::hs,
-                                                  &KontrolllisteLot::gkl};
-        const GroupedRows* byCode[] = {&groups.ha, &groups.hs, &groups.gkl};
-        for (std::size_t i = 0; i < std::size(lists); ++i) {
-            for (const auto& group : byCode[i]->inGroupOrder(values))
-                (lot.*lists[i]) << leastBinary(group[0], values, asStored).toString();
-        }
-        // Distinct: groups that show alike are one line, where the first of
-        // them stands.
-        std::vector<std::vector<QVariant>> lines;
-        for (const auto& group : groups.locations.inGroupOrder(values)) {
-            std::vector<QVariant> shown{leastBinary(group[0], values, &shownLotKey),
-                                        leastBinary(group[1], values, &shownFirstLevel)};
-            for (std::size_t i = 2; i < group.size(); ++i)
-                shown.push_back(leastBinary(group[i], values, &shownLevel));
-            if (std::find(lines.begin(), lines.end(), shown) != lines.end())
-                continue;
-            LocationLine line{shown[0].toString(), QString()};
-            for (std::size_t i = 1; i < shown.size(); ++i)
-                line.text += shown[i].toString();
-            lot.locations.push_back(line);
-            lines.push_back(std::move(shown));
         }
     }
 
