@@ -352,7 +352,7 @@ int Database::statementTimeout() const
     return m_impl->statementTimeoutSeconds;
 }
 
-ReadAhead Database::start(const SqlStatement& statement, RowDigest digest)
+ReadAhead Database::start(const SqlStatement& statement, RowDigest digest, WantedRows wanted)
 {
     std::shared_ptr<ReaderJob> job;
     if (ParallelReaders* readers = m_impl->isOpen ? m_impl->parallelReaders() : nullptr) {
@@ -360,7 +360,8 @@ ReadAhead Database::start(const SqlStatement& statement, RowDigest digest)
             QVariantList bound;
             for (const QVariant& value : statement.values(m_impl->dialect))
                 bound << bindable(value, m_impl->dialect);
-            job = readers->submit(statement.text(m_impl->dialect), std::move(bound), digest);
+            job =
+                readers->submit(statement.text(m_impl->dialect), std::move(bound), digest, wanted);
             // Counted here; a reader's failure runs it again, not counted.
             ++m_impl->executedStatements;
         } catch (const std::bad_alloc&) {

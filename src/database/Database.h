@@ -56,7 +56,8 @@ public:
     // the transaction ends is run here then.
     // A digest, if given, works on the rows before they are taken (see
     // RowDigest).
-    ReadAhead start(const SqlStatement& statement, RowDigest digest = {});
+    ReadAhead start(const SqlStatement& statement, RowDigest digest = {},
+                    WantedRows wanted = WantedRows::Later);
 
     // Breaks off the statement that runs on this connection on another
     // thread; it then fails with the database's message. Safe from any

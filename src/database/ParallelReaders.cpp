@@ -78,16 +78,23 @@ ParallelReaders::~ParallelReaders()
 }
 
 std::shared_ptr<ReaderJob> ParallelReaders::submit(QString text, QVariantList values,
-                                                   RowDigest digest)
+                                                   RowDigest digest, WantedRows wanted)
 {
     auto job = std::make_shared<ReaderJob>();
     job->text = std::move(text);
     job->values = std::move(values);
     job->digest = std::move(digest);
+    job->wanted = wanted;
     {
         const std::lock_guard lock(m_mutex);
         m_submitted.push_back(job);
-        m_queue.push_back(job);
+        const auto later = wanted == WantedRows::Soon
+                               ? std::find_if(m_queue.begin(), m_queue.end(),
+                                              [](const std::shared_ptr<ReaderJob>& queued) {
+                                                  return queued->wanted == WantedRows::Later;
+                                              })
+                               : m_queue.end();
+        m_queue.insert(later, job);
     }
     m_changed.notify_one();
     return job;

@@ -17,6 +17,10 @@ struct ReaderJob;
 // it holds, which the caller reads once the rows are taken.
 using RowDigest = std::function<void(RowSet&)>;
 
+// When the caller will take a statement's rows: statements wanted soon begin
+// before those queued for later, each kind in the order given.
+enum class WantedRows { Later, Soon };
+
 // A statement that Database::start() began, perhaps on a connection of its
 // own beside the run's. The caller keeps it until it needs the rows and
 // takes them once; a handle dropped untaken withdraws its statement. It must

@@ -155,27 +155,34 @@ private:
     };
 
     // Every kind of a chunk starts reading, side by side where the database
-    // can, in the order the writer takes them.
+    // can, in the order the writer takes them: the clients come from the
+    // billing rows. The writer waits for them, not for the usage proofs.
     Started startReading(const QStringList& lists) const
     {
+        constexpr WantedRows soon = WantedRows::Soon;
         Started started;
         started.lists = lists;
-        started.lots = m_database.start(lotsStatement(lists));
         // Grouped where they are read: the rows themselves are not kept.
-        started.codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
-        started.lotLogs = m_database.start(batchedLotLogsStatement(m_listType, lists),
-                                           [codes = started.codes](RowSet& rows) {
-                                               *codes = readLotCodes(rows);
-                                               rows = RowSet();
-                                           });
-        if (!m_lotsWithAverages)
-            started.averages = m_database.start(batchedAveragePieceVolumeStatement(lists));
         started.parties = std::make_shared<ChunkParties>();
-        started.billing = m_database.start(batchedLotBillingStatement(m_listType, lists),
-                                           [parties = started.parties](RowSet& rows) {
-                                               *parties = readChunkParties(rows);
-                                               rows = RowSet();
-                                           });
+        started.billing = m_database.start(
+            batchedLotBillingStatement(m_listType, lists),
+            [parties = started.parties](RowSet& rows) {
+                *parties = readChunkParties(rows);
+                rows = RowSet();
+            },
+            soon);
+        started.lots = m_database.start(lotsStatement(lists), {}, soon);
+        started.codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
+        started.lotLogs = m_database.start(
+            batchedLotLogsStatement(m_listType, lists),
+            [codes = started.codes](RowSet& rows) {
+                *codes = readLotCodes(rows);
+                rows = RowSet();
+            },
+            soon);
+        if (!m_lotsWithAverages)
+            started.averages =
+                m_database.start(batchedAveragePieceVolumeStatement(lists), {}, soon);
         return started;
     }
 

@@ -1,8 +1,8 @@
 #include "reports/KontrolllisteLogRows.h"
 
 #include "database/RowSet.h"
-#include "reports/GroupedValues.h"
 #include "database/SqliteCollation.h"
+#include "reports/GroupedValues.h"
 
 #include <QHash>
 #include <algorithm>
@@ -69,9 +69,9 @@ QVariant shownLevel(const QVariant& level)
 template <typename Groups> class LotFinder {
 public:
     LotFinder(const RowSet& rows, ValueIds& values)
-        : m_values(values),
-          m_columns{rows.column(QStringLiteral("liste")), rows.column(QStringLiteral("lot")),
-                    rows.column(QStringLiteral("dsart"))}
+        : m_values(values), m_columns{rows.column(QStringLiteral("liste")),
+                                      rows.column(QStringLiteral("lot")),
+                                      rows.column(QStringLiteral("dsart"))}
     {
     }
 
@@ -142,7 +142,7 @@ LotCodes shownCodes(const CodesAndLocations& groups, const ValueIds& values)
 }
 
 // The owner columns in the order the sheet's own statement groups them.
-constexpr std::array<const char*, 6> kOwnerGroups{"a3_name", "a2_name",  "frei5",
+constexpr std::array<const char*, 6> kOwnerGroups{"a3_name",  "a2_name",  "frei5",
                                                   "zustext5", "a3_kunde", "a2_kunde"};
 
 struct Buyer {
@@ -300,8 +300,9 @@ ChunkParties readChunkParties(RowSet& rows)
     for (auto& [key, groups] : finder.groups())
         parties.lots.emplace(key, shownParties(groups, values));
     for (auto& [group, list] : clientsOfList) {
-        std::stable_sort(list.clients.begin(), list.clients.end(),
-                         [](const auto& left, const auto& right) { return left.second < right.second; });
+        std::stable_sort(
+            list.clients.begin(), list.clients.end(),
+            [](const auto& left, const auto& right) { return left.second < right.second; });
         std::vector<qint64>& ids =
             parties.clientsOfList[sameTextKey(values.value(list.spelling).toString())];
         for (const auto& c : list.clients)
