@@ -51,8 +51,11 @@ public:
         for (const QString& number : listNumbers) {
             const QString key = sameText(number);
             m_chunk.listOfNumber.push_back(m_chunk.listIndex.value(key, m_chunk.lists.size()));
-            if (m_chunk.listIndex.contains(key))
+            if (m_chunk.listIndex.contains(key)) {
+                ++m_chunk.timesAsked[m_chunk.listOfNumber.back()];
                 continue;
+            }
+            m_chunk.timesAsked.push_back(1);
             m_chunk.listIndex.insert(key, m_chunk.lists.size());
             m_chunk.lists.push_back({number, {}, {}});
         }
@@ -105,7 +108,11 @@ public:
             // is done with.
             m_chunk.lots.clear();
         }
-        return listAt(list).lots;
+        // A list asked for once, as lists mostly are, gives its lots away.
+        const std::size_t distinct = m_chunk.listOfNumber.at(static_cast<std::size_t>(list));
+        if (--m_chunk.timesAsked[distinct] == 0)
+            return std::move(m_chunk.lists[distinct].lots);
+        return m_chunk.lists[distinct].lots;
     }
 
     void complete(qsizetype, KontrolllisteLot&) override {}
@@ -116,6 +123,7 @@ private:
         QStringList distinct;                 // their numbers
         QHash<QString, std::size_t> listIndex;
         std::vector<std::size_t> listOfNumber; // per number asked for
+        std::vector<int> timesAsked;           // per distinct list, until its lots go
         QHash<QString, KontrolllisteLot*> lots;
         bool partiesTaken = false;
         // The lot of the last row looked up: a statement gives the rows of
