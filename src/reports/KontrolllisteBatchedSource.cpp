@@ -21,6 +21,10 @@ QString sameText(const QString& text)
     return sameTextKey(text);
 }
 
+// Lists per statement that reads logs one by one: small enough that a part
+// of the next chunk is read while the last chunk is written.
+constexpr qsizetype kListsPerLogRead = 64;
+
 template <typename Each> void forChunks(const QStringList& values, Each each)
 {
     for (qsizetype first = 0; first < values.size(); first += kMaxValuesPerStatement)
@@ -126,6 +130,7 @@ private:
         std::vector<int> timesAsked;           // per distinct list, until its lots go
         QHash<QString, KontrolllisteLot*> lots;
         bool partiesTaken = false;
+        ChunkParties parties; // of all parts, once taken
         // The lot of the last row looked up: a statement gives the rows of
         // a lot one after the other.
         struct {
@@ -155,11 +160,12 @@ private:
     struct Started {
         QStringList lists;
         ReadAhead lots;
-        ReadAhead lotLogs;
-        std::shared_ptr<std::unordered_map<QString, LotCodes>> codes;
+        // Per part of the chunk's lists.
+        std::vector<ReadAhead> lotLogs;
+        std::vector<std::shared_ptr<std::unordered_map<QString, LotCodes>>> codes;
         ReadAhead averages;
-        ReadAhead billing;
-        std::shared_ptr<ChunkParties> parties;
+        std::vector<ReadAhead> billing;
+        std::vector<std::shared_ptr<ChunkParties>> parties;
     };
 
     // Every kind of a chunk starts reading, side by side where the database
@@ -170,24 +176,33 @@ private:
         constexpr WantedRows soon = WantedRows::Soon;
         Started started;
         started.lists = lists;
-        // Grouped where they are read: the rows themselves are not kept.
-        started.parties = std::make_shared<ChunkParties>();
-        started.billing = m_database.start(
-            batchedLotBillingStatement(m_listType, lists),
-            [parties = started.parties](RowSet& rows) {
-                *parties = readChunkParties(rows);
-                rows = RowSet();
-            },
-            soon);
+        // The logs are read and grouped in parts, side by side: the part
+        // a reader works on while the last chunk is written is no larger
+        // than that chunk's first. The rows themselves are not kept.
+        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead) {
+            const QStringList part = lists.mid(first, kListsPerLogRead);
+            auto parties = std::make_shared<ChunkParties>();
+            started.billing.push_back(m_database.start(
+                batchedLotBillingStatement(m_listType, part),
+                [parties](RowSet& rows) {
+                    *parties = readChunkParties(rows);
+                    rows = RowSet();
+                },
+                soon));
+            started.parties.push_back(std::move(parties));
+        }
         started.lots = m_database.start(lotsStatement(lists), {}, soon);
-        started.codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
-        started.lotLogs = m_database.start(
-            batchedLotLogsStatement(m_listType, lists),
-            [codes = started.codes](RowSet& rows) {
-                *codes = readLotCodes(rows);
-                rows = RowSet();
-            },
-            soon);
+        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead) {
+            auto codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
+            started.lotLogs.push_back(m_database.start(
+                batchedLotLogsStatement(m_listType, lists.mid(first, kListsPerLogRead)),
+                [codes](RowSet& rows) {
+                    *codes = readLotCodes(rows);
+                    rows = RowSet();
+                },
+                soon));
+            started.codes.push_back(std::move(codes));
+        }
         if (!m_lotsWithAverages)
             started.averages =
                 m_database.start(batchedAveragePieceVolumeStatement(lists), {}, soon);
@@ -247,10 +262,15 @@ private:
     ChunkParties& partiesOf(Chunk& chunk)
     {
         if (!chunk.partiesTaken) {
-            m_started.billing.take();
+            for (std::size_t i = 0; i < m_started.billing.size(); ++i) {
+                m_started.billing[i].take();
+                ChunkParties& part = *m_started.parties[i];
+                chunk.parties.lots.merge(part.lots);
+                chunk.parties.clientsOfList.merge(part.clientsOfList);
+            }
             chunk.partiesTaken = true;
         }
-        return *m_started.parties;
+        return chunk.parties;
     }
 
     // The last client of a list with a personal record is shown.
@@ -328,8 +348,11 @@ private:
 
     void readLotDetails(Chunk& chunk)
     {
-        m_started.lotLogs.take();
-        std::unordered_map<QString, LotCodes>& codes = *m_started.codes;
+        std::unordered_map<QString, LotCodes> codes;
+        for (std::size_t i = 0; i < m_started.lotLogs.size(); ++i) {
+            m_started.lotLogs[i].take();
+            codes.merge(*m_started.codes[i]);
+        }
         ChunkParties& parties = partiesOf(chunk);
         for (auto it = chunk.lots.constBegin(); it != chunk.lots.constEnd(); ++it) {
             KontrolllisteLot& lot = *it.value();
