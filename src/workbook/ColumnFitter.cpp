@@ -6,8 +6,12 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
+#include <tuple>
+#include <unordered_map>
 
 namespace kl {
 
@@ -95,11 +99,102 @@ bool formulaValue(const Worksheet::Data& d, const QString& formula, double& valu
 
 } // namespace
 
+namespace {
+
+// The widths already measured: reports show the same few texts and numbers
+// in many cells, and measuring a text is far dearer than finding it.
+class MeasuredWidths {
+public:
+    explicit MeasuredWidths(const Worksheet::Data& d)
+        : m_sheet(d), m_fontOfStyle(d.styles.size(), -1)
+    {
+    }
+
+    // Pixels of the widest line of a text cell.
+    double ofText(const Cell& cell)
+    {
+        const uint64_t key = (static_cast<uint64_t>(fontOf(cell.style)) << 32) | cell.text;
+        const auto known = m_texts.find(key);
+        if (known != m_texts.end())
+            return known->second;
+        const double pixels = ofShown(m_sheet.text(cell), cell.style);
+        m_texts.emplace(key, pixels);
+        return pixels;
+    }
+
+    // Pixels of a number as its style's format shows it.
+    double ofNumber(double number, uint32_t style)
+    {
+        const std::pair<uint32_t, uint64_t> key{style, std::bit_cast<uint64_t>(number)};
+        const auto known = m_numbers.find(key);
+        if (known != m_numbers.end())
+            return known->second;
+        const double pixels =
+            ofShown(numberText(number, m_sheet.styles.at(style).numberFormat), style);
+        m_numbers.emplace(key, pixels);
+        return pixels;
+    }
+
+    // Pixels of the widest line of a text as a cell of the style shows it.
+    double ofShown(const QString& shown, uint32_t style)
+    {
+        const int font = fontOf(style);
+        double pixels = 0;
+        const auto measure = [&](const QString& line) {
+            const std::pair<int, QString> key{font, line};
+            auto it = m_lines.constFind(key);
+            if (it == m_lines.constEnd())
+                it = m_lines.insert(key, textWidthPixels(line, m_sheet.styles.at(style).font));
+            pixels = std::max(pixels, it.value());
+        };
+        if (shown.contains(u'\n')) {
+            for (const QString& line : shown.split(u'\n'))
+                measure(line);
+        } else {
+            measure(shown);
+        }
+        return pixels;
+    }
+
+private:
+    // Styles that differ elsewhere share their font's measurements; sizes
+    // that print alike count as one.
+    int fontOf(uint32_t style)
+    {
+        int& id = m_fontOfStyle[style];
+        if (id < 0) {
+            const FontStyle& font = m_sheet.styles.at(style).font;
+            const std::tuple<QString, QString, bool> key{font.name, QString::number(font.size),
+                                                         font.bold};
+            const auto known = std::find(m_fonts.begin(), m_fonts.end(), key);
+            id = static_cast<int>(known - m_fonts.begin());
+            if (known == m_fonts.end())
+                m_fonts.push_back(key);
+        }
+        return id;
+    }
+
+    struct PairHash {
+        size_t operator()(const std::pair<uint32_t, uint64_t>& p) const
+        {
+            return std::hash<uint64_t>{}(p.second * 31 + p.first);
+        }
+    };
+
+    const Worksheet::Data& m_sheet;
+    std::vector<int> m_fontOfStyle;
+    std::vector<std::tuple<QString, QString, bool>> m_fonts;
+    QHash<std::pair<int, QString>, double> m_lines;
+    std::unordered_map<uint64_t, double> m_texts;
+    std::unordered_map<std::pair<uint32_t, uint64_t>, double, PairHash> m_numbers;
+};
+
+} // namespace
+
 void fitColumns(Worksheet::Data& d)
 {
-    std::map<int, double> widest;
-    QHash<QString, double> measured;                // per font and text, for repeated texts
-    std::vector<QString> fontKeys(d.styles.size()); // per style: its font's part of the key
+    std::vector<double> widest; // pixels per column, from column 1
+    MeasuredWidths widths(d);
     // The merged column spans of each row, so that a cell's test does not go
     // through all merges of the sheet.
     std::map<int, std::vector<std::pair<int, int>>> mergedSpans;
@@ -117,54 +212,41 @@ void fitColumns(Worksheet::Data& d)
                 });
             if (merged)
                 continue;
-            const CellStyle& style = d.styles.at(cell.style);
-            QString shown;
+            double pixels = 0;
             switch (cell.kind) {
             case CellKind::Empty:
                 continue;
             case CellKind::Number:
-                shown = numberText(cell.number, style.numberFormat);
+                pixels = widths.ofNumber(cell.number, cell.style);
                 break;
             case CellKind::Boolean:
-                shown = cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                pixels = widths.ofShown(cell.number != 0 ? QStringLiteral("TRUE")
+                                                         : QStringLiteral("FALSE"),
+                                        cell.style);
                 break;
             case CellKind::Text:
-                shown = d.text(cell);
+                pixels = widths.ofText(cell);
                 break;
             case CellKind::Formula: {
                 double value = 0;
                 if (!formulaValue(d, d.text(cell), value))
                     continue;
-                shown = numberText(value, style.numberFormat);
+                pixels = widths.ofNumber(value, cell.style);
                 break;
             }
             }
-            QString& prefix = fontKeys[cell.style];
-            if (prefix.isNull())
-                prefix = style.font.name + QString::number(style.font.size) +
-                         (style.font.bold ? u'b' : u'r');
-            double pixels = 0;
-            const auto measure = [&](const QString& line) {
-                const QString key = prefix + line;
-                auto it = measured.constFind(key);
-                if (it == measured.constEnd())
-                    it = measured.insert(key, textWidthPixels(line, style.font));
-                pixels = std::max(pixels, it.value());
-            };
-            if (shown.contains(u'\n')) {
-                for (const QString& line : shown.split(u'\n'))
-                    measure(line);
-            } else {
-                measure(shown);
-            }
             if (pixels > 0) {
-                double& w = widest[cell.column];
+                if (widest.size() < cell.column)
+                    widest.resize(cell.column, 0);
+                double& w = widest[cell.column - 1];
                 w = std::max(w, pixels);
             }
         }
     }
-    for (const auto& [column, pixels] : widest)
-        d.setColumnWidth(column, std::min(255.0, columnWidthForPixels(pixels)));
+    for (size_t column = 0; column < widest.size(); ++column)
+        if (widest[column] > 0)
+            d.setColumnWidth(static_cast<int>(column) + 1,
+                             std::min(255.0, columnWidthForPixels(widest[column])));
 }
 
 } // namespace kl

@@ -6,8 +6,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
-#include <unordered_map>
 
 namespace kl {
 
@@ -173,39 +171,30 @@ bool Worksheet::isFormula(int row, int column) const
     return cell && cell->kind == CellKind::Formula;
 }
 
-void Worksheet::applyStyle(const CellRange& range, const std::function<void(CellStyle&)>& change)
+void Worksheet::applyStyle(const CellRange& range, const StyleChange& change)
 {
     checkRange(range);
     Data& d = *m_data;
-    // The same change maps each old style to one new one.
-    std::unordered_map<uint32_t, uint32_t> changed;
-    auto restyle = [&](Cell& cell) {
-        auto it = changed.find(cell.style);
-        if (it == changed.end()) {
-            CellStyle style = d.styles.at(cell.style);
-            change(style);
-            it = changed.emplace(cell.style, d.styles.intern(style)).first;
-        }
-        cell.style = it->second;
-    };
     if (isUnbounded(range)) {
         // Whole rows or the whole sheet: only the cells that exist change.
         for (auto it = d.rows.lower_bound(range.firstRow);
              it != d.rows.end() && it->first <= range.lastRow; ++it)
             for (Cell& cell : it->second.cells)
                 if (cell.column >= range.firstColumn && cell.column <= range.lastColumn)
-                    restyle(cell);
+                    cell.style = d.styles.withChange(cell.style, change);
         return;
     }
     for (int r = range.firstRow; r <= range.lastRow; ++r)
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
-            restyle(d.touch(r, c));
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            Cell& cell = d.touch(r, c);
+            cell.style = d.styles.withChange(cell.style, change);
+        }
 }
 
 void Worksheet::setNumberFormat(const CellRange& range, const QString& formatCode)
 {
     const QString code = formatCode.isEmpty() ? QStringLiteral("General") : formatCode;
-    applyStyle(range, [&](CellStyle& s) { s.numberFormat = code; });
+    applyStyle(range, {StyleChange::Property::NumberFormat, code});
 }
 
 QString Worksheet::numberFormat(int row, int column) const
@@ -215,7 +204,7 @@ QString Worksheet::numberFormat(int row, int column) const
 
 void Worksheet::setFontBold(const CellRange& range, bool bold)
 {
-    applyStyle(range, [&](CellStyle& s) { s.font.bold = bold; });
+    applyStyle(range, {StyleChange::Property::Bold, {}, bold ? 1.0 : 0.0});
 }
 
 void Worksheet::setFontSize(const CellRange& range, double points)
@@ -223,16 +212,12 @@ void Worksheet::setFontSize(const CellRange& range, double points)
     if (!(points >= 1 && points <= 409))
         throw WorkbookError(
             QStringLiteral("Die Schriftgröße %1 liegt außerhalb von 1 bis 409 Punkt.").arg(points));
-    applyStyle(range, [&](CellStyle& s) { s.font.size = points; });
+    applyStyle(range, {StyleChange::Property::FontSize, {}, points});
 }
 
 void Worksheet::setFontName(const CellRange& range, const QString& name)
 {
-    applyStyle(range, [&](CellStyle& s) {
-        s.font.name = name;
-        // A theme font scheme would override the name in the spreadsheet.
-        s.font.extraXml.remove(QRegularExpression(QStringLiteral("<scheme[^>]*/>")));
-    });
+    applyStyle(range, {StyleChange::Property::FontName, name});
 }
 
 CellFont Worksheet::font(int row, int column) const

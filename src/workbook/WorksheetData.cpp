@@ -105,13 +105,18 @@ Cell& Worksheet::Data::touch(int row, int column)
     Row& r = *found;
     const bool isNew = r.find(column) == nullptr;
     Cell& cell = r.touch(column);
-    if (isNew) {
-        // A new cell takes its column's style, as the spreadsheet shows it.
-        for (const ColumnSpec& spec : columns)
-            if (column >= spec.first && column <= spec.last)
-                cell.style = spec.style;
-    }
+    // A new cell takes its column's style, as the spreadsheet shows it.
+    if (isNew)
+        cell.style = columnStyle(column);
     return cell;
+}
+
+uint32_t Worksheet::Data::columnStyle(int column) const
+{
+    for (const ColumnSpec& spec : columns)
+        if (column >= spec.first && column <= spec.last)
+            return spec.style;
+    return 0;
 }
 
 double Worksheet::Data::columnWidth(int column) const

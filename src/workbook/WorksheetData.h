@@ -105,6 +105,8 @@ struct Worksheet::Data {
     Cell& touch(int row, int column);
     QString text(const Cell& cell) const { return strings[cell.text]; }
     double columnWidth(int column) const;
+    // The style a new cell of the column takes.
+    uint32_t columnStyle(int column) const;
     void setColumnWidth(int column, double width);
 
 private:
