@@ -145,6 +145,9 @@ void StyleChange::applyTo(CellStyle& style) const
     case Property::Bold:
         style.font.bold = number != 0;
         break;
+    case Property::Wrap:
+        style.wrap = number != 0;
+        break;
     }
 }
 

@@ -65,12 +65,12 @@ struct SameCellStyle {
 };
 
 // One formatting call's change of a style: a number format, a font name
-// (which drops a theme font scheme), a font size or bold.
+// (which drops a theme font scheme), a font size, bold or wrapping.
 struct StyleChange {
-    enum class Property : uint8_t { NumberFormat, FontName, FontSize, Bold };
+    enum class Property : uint8_t { NumberFormat, FontName, FontSize, Bold, Wrap };
     Property property = Property::NumberFormat;
     QString text;      // the number format or the font name
-    double number = 0; // the font size, or 1 for bold
+    double number = 0; // the font size, or 1 for bold and wrapping
     void applyTo(CellStyle& style) const;
     bool operator==(const StyleChange&) const = default;
 };

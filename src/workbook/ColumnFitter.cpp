@@ -7,11 +7,10 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <tuple>
-#include <unordered_map>
 
 namespace kl {
 
@@ -106,33 +105,33 @@ namespace {
 class MeasuredWidths {
 public:
     explicit MeasuredWidths(const Worksheet::Data& d)
-        : m_sheet(d), m_fontOfStyle(d.styles.size(), -1)
+        : m_sheet(d), m_fontOfStyle(d.styles.size(), -1), m_formats(d.styles.size())
     {
     }
 
     // Pixels of the widest line of a text cell.
     double ofText(const Cell& cell)
     {
-        const uint64_t key = (static_cast<uint64_t>(fontOf(cell.style)) << 32) | cell.text;
-        const auto known = m_texts.find(key);
-        if (known != m_texts.end())
-            return known->second;
-        const double pixels = ofShown(m_sheet.text(cell), cell.style);
-        m_texts.emplace(key, pixels);
+        std::vector<double>& texts = m_texts[static_cast<size_t>(fontOf(cell.style))];
+        if (texts.empty())
+            texts.assign(m_sheet.strings.size(), -1);
+        double& pixels = texts[cell.text];
+        if (pixels < 0) {
+            const QString& text = m_sheet.strings[cell.text];
+            pixels = text.contains(u'\n')
+                         ? ofShown(text, cell.style)
+                         : textWidthPixels(text, m_sheet.styles.at(cell.style).font);
+        }
         return pixels;
     }
 
     // Pixels of a number as its style's format shows it.
     double ofNumber(double number, uint32_t style)
     {
-        const std::pair<uint32_t, uint64_t> key{style, std::bit_cast<uint64_t>(number)};
-        const auto known = m_numbers.find(key);
-        if (known != m_numbers.end())
-            return known->second;
-        const double pixels =
-            ofShown(numberText(number, m_sheet.styles.at(style).numberFormat), style);
-        m_numbers.emplace(key, pixels);
-        return pixels;
+        std::optional<NumberFormat>& format = m_formats[style];
+        if (!format)
+            format.emplace(m_sheet.styles.at(style).numberFormat);
+        return ofShown(format->text(number), style);
     }
 
     // Pixels of the widest line of a text as a cell of the style shows it.
@@ -168,25 +167,20 @@ private:
                                                          font.bold};
             const auto known = std::find(m_fonts.begin(), m_fonts.end(), key);
             id = static_cast<int>(known - m_fonts.begin());
-            if (known == m_fonts.end())
+            if (known == m_fonts.end()) {
                 m_fonts.push_back(key);
+                m_texts.emplace_back();
+            }
         }
         return id;
     }
 
-    struct PairHash {
-        size_t operator()(const std::pair<uint32_t, uint64_t>& p) const
-        {
-            return std::hash<uint64_t>{}(p.second * 31 + p.first);
-        }
-    };
-
     const Worksheet::Data& m_sheet;
     std::vector<int> m_fontOfStyle;
+    std::vector<std::optional<NumberFormat>> m_formats; // per style
     std::vector<std::tuple<QString, QString, bool>> m_fonts;
     QHash<std::pair<int, QString>, double> m_lines;
-    std::unordered_map<uint64_t, double> m_texts;
-    std::unordered_map<std::pair<uint32_t, uint64_t>, double, PairHash> m_numbers;
+    std::vector<std::vector<double>> m_texts; // per font: pixels per string, -1 until measured
 };
 
 } // namespace

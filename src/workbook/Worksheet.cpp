@@ -68,11 +68,14 @@ void Worksheet::setValue(int row, int column, const QVariant& value)
 {
     checkCell(row, column);
     Data& d = *m_data;
-    Cell* existing = d.find(row, column);
+    // A text is read where the value holds it, not copied out.
+    const QString* heldText = value.typeId() == QMetaType::QString
+                                  ? static_cast<const QString*>(value.constData())
+                                  : nullptr;
     // An empty text empties the cell, as it does in the spreadsheet.
-    const bool emptyText = value.typeId() == QMetaType::QString && value.toString().isEmpty();
+    const bool emptyText = heldText && heldText->isEmpty();
     if (value.isNull() || !value.isValid() || emptyText) {
-        if (existing) {
+        if (Cell* existing = d.find(row, column)) {
             if (existing->kind == CellKind::Formula)
                 --d.formulaCount;
             existing->kind = CellKind::Empty;
@@ -98,31 +101,35 @@ void Worksheet::setValue(int row, int column, const QVariant& value)
         cell.number = value.toDouble();
         return;
     }
-    QString text = value.toString();
-    if (text.size() > xl::kMaxTextLength) {
-        const qsizetype length = text.size();
-        text.truncate(xl::kMaxTextLength);
+    QString converted;
+    if (!heldText) {
+        converted = value.toString();
+        heldText = &converted;
+    }
+    if (heldText->size() > xl::kMaxTextLength) {
+        const qsizetype length = heldText->size();
+        QString cut = heldText->left(xl::kMaxTextLength);
         // A surrogate pair is not split.
-        if (text.back().isHighSurrogate())
-            text.chop(1);
+        if (cut.back().isHighSurrogate())
+            cut.chop(1);
+        converted = std::move(cut);
+        heldText = &converted;
         if (d.textCut)
             d.textCut(QStringLiteral("Der Text für Zelle %1 im Blatt „%2“ ist %3 Zeichen lang; "
                                      "er wurde auf %4 Zeichen gekürzt.")
                           .arg(CellRange::cell(row, column).address(), d.name)
                           .arg(length)
-                          .arg(text.size()));
+                          .arg(converted.size()));
     }
+    const QString& text = *heldText;
     Cell& cell = d.touch(row, column);
     if (cell.kind == CellKind::Formula)
         --d.formulaCount;
     cell.kind = CellKind::Text;
     cell.text = d.internString(text);
     // Entering a text with line breaks turns wrapping on, as the spreadsheet does.
-    if (text.contains(u'\n') && !d.styles.at(cell.style).wrap) {
-        CellStyle style = d.styles.at(cell.style);
-        style.wrap = true;
-        cell.style = d.styles.intern(style);
-    }
+    if (text.contains(u'\n') && !d.styles.at(cell.style).wrap)
+        cell.style = d.styles.withChange(cell.style, {StyleChange::Property::Wrap, {}, 1});
 }
 
 void Worksheet::setFormula(int row, int column, const QString& formula)

@@ -103,11 +103,19 @@ Cell& Worksheet::Data::touch(int row, int column)
         m_cachedRow.recent = {row, found};
     }
     Row& r = *found;
-    const bool isNew = r.find(column) == nullptr;
-    Cell& cell = r.touch(column);
-    // A new cell takes its column's style, as the spreadsheet shows it.
-    if (isNew)
+    if (r.cells.empty() || r.cells.back().column < column) {
+        // Cells arrive mostly left to right: a new one at the end, found
+        // without a search.
+        Cell& cell = r.cells.emplace_back();
+        cell.column = static_cast<uint16_t>(column);
+        // A new cell takes its column's style, as the spreadsheet shows it.
         cell.style = columnStyle(column);
+        return cell;
+    }
+    if (Cell* existing = r.find(column))
+        return *existing;
+    Cell& cell = r.touch(column);
+    cell.style = columnStyle(column);
     return cell;
 }
 
