@@ -98,7 +98,11 @@ Cell& Worksheet::Data::touch(int row, int column)
 {
     Row* found = findRow(row);
     if (!found) {
+        // A new row mostly gets as many cells as the one written before it.
+        const Row* previous = m_cachedRow.recent.row;
         found = &rows[row];
+        if (previous)
+            found->cells.reserve(previous->cells.size());
         m_cachedRow.before = m_cachedRow.recent;
         m_cachedRow.recent = {row, found};
     }

@@ -159,6 +159,10 @@ TEST(WorksheetTest, MergesJoinOverlapsAndKeepTheTopLeftValue)
         {{"A1:B1", "D1:E1", "B1:D1"}, {range("A1:E1")}},
         {{"A1:B1", "A3:B3"}, {range("A1:B1"), range("A3:B3")}},
         {{"C3"}, {}},
+        // A tall merge reaches rows far below its first one.
+        {{"A1:A100", "C2:D2", "C50:D50", "A60:B60"},
+         {range("C2:D2"), range("C50:D50"), range("A1:B100")}},
+        {{"A90:B90", "C1:C95", "B80:C80"}, {range("A1:C95")}},
     };
     for (const MergeCase& c : cases) {
         Worksheet sheet(QStringLiteral("S"));
