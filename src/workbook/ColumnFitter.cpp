@@ -51,19 +51,39 @@ bool hasGui()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Widths of lines in one font. With a GUI the font's metrics are made once
+// for all lines, as making them costs more than measuring a line.
+class FontMeter {
+public:
+    explicit FontMeter(const FontStyle& font) : m_font(font)
+    {
+        if (!hasGui())
+            return;
+        QFont qfont(font.name);
+        qfont.setPixelSize(static_cast<int>(kReferencePixels));
+        qfont.setBold(font.bold);
+        m_metrics.emplace(qfont);
+    }
+
+    double width(const QString& line) const
+    {
+        if (line.isEmpty())
+            return 0;
+        if (!m_metrics)
+            return estimatedWidth(line, m_font);
+        return m_metrics->horizontalAdvance(line) * pixelSize(m_font) / kReferencePixels;
+    }
+
+private:
+    FontStyle m_font;
+    std::optional<QFontMetricsF> m_metrics;
+};
+
 } // namespace
 
 double textWidthPixels(const QString& line, const FontStyle& font)
 {
-    if (line.isEmpty())
-        return 0;
-    if (!hasGui())
-        return estimatedWidth(line, font);
-    QFont qfont(font.name);
-    qfont.setPixelSize(static_cast<int>(kReferencePixels));
-    qfont.setBold(font.bold);
-    const QFontMetricsF metrics(qfont);
-    return metrics.horizontalAdvance(line) * pixelSize(font) / kReferencePixels;
+    return FontMeter(font).width(line);
 }
 
 double columnWidthForPixels(double pixels)
@@ -105,7 +125,8 @@ namespace {
 class MeasuredWidths {
 public:
     explicit MeasuredWidths(const Worksheet::Data& d)
-        : m_sheet(d), m_fontOfStyle(d.styles.size(), -1), m_formats(d.styles.size())
+        : m_sheet(d), m_fontOfStyle(d.styles.size(), -1), m_formats(d.styles.size()),
+          m_meters(d.styles.size())
     {
     }
 
@@ -118,9 +139,8 @@ public:
         double& pixels = texts[cell.text];
         if (pixels < 0) {
             const QString& text = m_sheet.strings[cell.text];
-            pixels = text.contains(u'\n')
-                         ? ofShown(text, cell.style)
-                         : textWidthPixels(text, m_sheet.styles.at(cell.style).font);
+            pixels =
+                text.contains(u'\n') ? ofShown(text, cell.style) : meterOf(cell.style).width(text);
         }
         return pixels;
     }
@@ -143,7 +163,7 @@ public:
             const std::pair<int, QString> key{font, line};
             auto it = m_lines.constFind(key);
             if (it == m_lines.constEnd())
-                it = m_lines.insert(key, textWidthPixels(line, m_sheet.styles.at(style).font));
+                it = m_lines.insert(key, meterOf(style).width(line));
             pixels = std::max(pixels, it.value());
         };
         if (shown.contains(u'\n')) {
@@ -156,6 +176,14 @@ public:
     }
 
 private:
+    const FontMeter& meterOf(uint32_t style)
+    {
+        std::optional<FontMeter>& meter = m_meters[style];
+        if (!meter)
+            meter.emplace(m_sheet.styles.at(style).font);
+        return *meter;
+    }
+
     // Styles that differ elsewhere share their font's measurements; sizes
     // that print alike count as one.
     int fontOf(uint32_t style)
@@ -178,6 +206,7 @@ private:
     const Worksheet::Data& m_sheet;
     std::vector<int> m_fontOfStyle;
     std::vector<std::optional<NumberFormat>> m_formats; // per style
+    std::vector<std::optional<FontMeter>> m_meters;     // per style
     std::vector<std::tuple<QString, QString, bool>> m_fonts;
     QHash<std::pair<int, QString>, double> m_lines;
     std::vector<std::vector<double>> m_texts; // per font: pixels per string, -1 until measured
