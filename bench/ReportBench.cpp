@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <sys/resource.h>
 #include <vector>
