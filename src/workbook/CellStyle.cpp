@@ -273,11 +273,16 @@ size_t StyleTable::BoundaryChangeHash::operator()(const BoundaryChange& c) const
 
 BoundaryStyles StyleTable::boundaryAfter(const BoundaryChange& change)
 {
+    RecentBoundary& recent =
+        m_recentBoundaries[BoundaryChangeHash{}(change) % m_recentBoundaries.size()];
+    if (recent.known && recent.change == change)
+        return recent.styles;
     const auto known = m_boundaryChanges.find(change);
-    if (known != m_boundaryChanges.end())
-        return known->second;
-    const BoundaryStyles result = resolve(change);
-    m_boundaryChanges.emplace(change, result);
+    const BoundaryStyles result =
+        known != m_boundaryChanges.end() ? known->second : resolve(change);
+    if (known == m_boundaryChanges.end())
+        m_boundaryChanges.emplace(change, result);
+    recent = {true, change, result};
     return result;
 }
 
@@ -326,6 +331,7 @@ void StyleTable::assign(const std::vector<CellStyle>& styles)
     m_lineChanges.clear();
     m_styleChanges.clear();
     m_boundaryChanges.clear();
+    m_recentBoundaries = {};
     m_lines.clear();
     for (const CellStyle& style : m_styles.values())
         addLines(style);

@@ -169,6 +169,14 @@ private:
     std::unordered_map<LineChange, uint32_t, LineChangeHash> m_lineChanges;
     std::unordered_map<StyleChangeKey, uint32_t, StyleChangeKeyHash> m_styleChanges;
     std::unordered_map<BoundaryChange, BoundaryStyles, BoundaryChangeHash> m_boundaryChanges;
+    // The last answers by their hash, asked before the map: a lot row's frame
+    // asks the same few again and again.
+    struct RecentBoundary {
+        bool known = false;
+        BoundaryChange change;
+        BoundaryStyles styles;
+    };
+    std::array<RecentBoundary, 64> m_recentBoundaries{};
     std::vector<std::array<BorderLine, 4>> m_lines; // per style: left, top, bottom, right
 };
 
