@@ -4,7 +4,8 @@
 //
 //   bench_statements DATABASE [LISTS [PLAN [NAMES]]]
 //                        the first LISTS (250 unless given) "Holzliste" lists;
-//                        PLAN=plan also prints each statement's query plan;
+//                        PLAN=plan also prints each statement's query plan,
+//                        PLAN=sql its SQLite text;
 //                        NAMES, separated by commas, runs only those (a
 //                        statement that reads a table once per row of
 //                        another, for want of an index, may take hours)
@@ -74,14 +75,9 @@ int main(int argc, char** argv)
             SqlStatement statement;
         } cases[] = {
             {"log count", batchedLogCountStatement(lists)},
-            {"client ids", batchedClientIdsStatement(type, lists)},
             {"Holzliste lots", batchedHolzlisteLotsStatement(type, lists)},
-            {"location", batchedLocationStatement(type, lists)},
-            {"ha", batchedHaStatement(type, lists)},
-            {"hs", batchedHsStatement(type, lists)},
-            {"gkl", batchedGklStatement(type, lists)},
-            {"buyers", batchedBuyersStatement(type, lists)},
-            {"owners", batchedOwnersStatement(type, lists)},
+            {"lot logs", batchedLotLogsStatement(type, lists)},
+            {"lot billing", batchedLotBillingStatement(type, lists)},
             {"usage by location", batchedNutzungsnachweisWOStatement(type, lists)},
             {"usage by use type", batchedNutzungsnachweisNAStatement(lists)},
         };
@@ -99,6 +95,8 @@ int main(int argc, char** argv)
             total += cpu;
             std::printf("%-20s %9.1f ms CPU %9.1f ms wall %8lld rows\n", c.name, cpu,
                         timer.nsecsElapsed() / 1e6, rows);
+            if (args.size() > 3 && args.at(3) == QStringLiteral("sql"))
+                std::printf("%s\n", c.statement.text(SqlDialect::Sqlite).toUtf8().constData());
             if (withPlan)
                 std::printf("%s\n", plan(*database, c.statement).toUtf8().constData());
         }

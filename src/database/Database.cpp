@@ -352,7 +352,7 @@ int Database::statementTimeout() const
     return m_impl->statementTimeoutSeconds;
 }
 
-ReadAhead Database::start(const SqlStatement& statement)
+ReadAhead Database::start(const SqlStatement& statement, RowDigest digest, WantedRows wanted)
 {
     std::shared_ptr<ReaderJob> job;
     if (ParallelReaders* readers = m_impl->isOpen ? m_impl->parallelReaders() : nullptr) {
@@ -360,28 +360,34 @@ ReadAhead Database::start(const SqlStatement& statement)
             QVariantList bound;
             for (const QVariant& value : statement.values(m_impl->dialect))
                 bound << bindable(value, m_impl->dialect);
-            job = readers->submit(statement.text(m_impl->dialect), std::move(bound));
+            job =
+                readers->submit(statement.text(m_impl->dialect), std::move(bound), digest, wanted);
             // Counted here; a reader's failure runs it again, not counted.
             ++m_impl->executedStatements;
         } catch (const std::bad_alloc&) {
             // Runs here when taken.
         }
     }
-    return ReadAhead(*this, statement, std::move(job));
+    return ReadAhead(*this, statement, std::move(digest), std::move(job));
 }
 
 RowSet Database::take(ReadAhead& handle)
 {
+    const auto digested = [&handle](RowSet rows) {
+        if (handle.m_digest)
+            handle.m_digest(rows);
+        return rows;
+    };
     if (!handle.m_job)
-        return execute(handle.m_statement);
+        return digested(execute(handle.m_statement));
     if (m_impl->readers) {
         const auto started = Clock::now();
         std::optional<RowSet> rows = m_impl->readers->take(*handle.m_job);
         m_impl->waitTime += Clock::now() - started;
         if (rows)
-            return std::move(*rows);
+            return std::move(*rows); // digested by the reader
     }
-    return run(handle.m_statement);
+    return digested(run(handle.m_statement));
 }
 
 void Database::withdraw(ReadAhead& handle)

@@ -54,7 +54,10 @@ public:
     // such connection can be had, the handle runs the statement on this
     // connection when taken; so start() never fails. What is not taken when
     // the transaction ends is run here then.
-    ReadAhead start(const SqlStatement& statement);
+    // A digest, if given, works on the rows before they are taken (see
+    // RowDigest).
+    ReadAhead start(const SqlStatement& statement, RowDigest digest = {},
+                    WantedRows wanted = WantedRows::Later);
 
     // Breaks off the statement that runs on this connection on another
     // thread; it then fails with the database's message. Safe from any

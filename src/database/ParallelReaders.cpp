@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 
 namespace kl {
 
@@ -76,15 +77,24 @@ ParallelReaders::~ParallelReaders()
     }
 }
 
-std::shared_ptr<ReaderJob> ParallelReaders::submit(QString text, QVariantList values)
+std::shared_ptr<ReaderJob> ParallelReaders::submit(QString text, QVariantList values,
+                                                   RowDigest digest, WantedRows wanted)
 {
     auto job = std::make_shared<ReaderJob>();
     job->text = std::move(text);
     job->values = std::move(values);
+    job->digest = std::move(digest);
+    job->wanted = wanted;
     {
         const std::lock_guard lock(m_mutex);
         m_submitted.push_back(job);
-        m_queue.push_back(job);
+        const auto later = wanted == WantedRows::Soon
+                               ? std::find_if(m_queue.begin(), m_queue.end(),
+                                              [](const std::shared_ptr<ReaderJob>& queued) {
+                                                  return queued->wanted == WantedRows::Later;
+                                              })
+                               : m_queue.end();
+        m_queue.insert(later, job);
     }
     m_changed.notify_one();
     return job;
@@ -167,6 +177,14 @@ void ParallelReaders::run(SqliteConnection& connection)
         std::optional<DatabaseError> timeLimit;
         try {
             rows = connection.run(job->text, job->values);
+            // A digest that fails is done again with the statement where
+            // it is taken.
+            if (job->digest) {
+                job->digest(rows);
+                // The rows a digest let go sit in this thread's own heap,
+                // which no other thread's allocations reuse.
+                malloc_trim(0);
+            }
         } catch (const DatabaseError& error) {
             // Run again, it would only take as long once more.
             if (error.cause() == DatabaseError::Cause::TimeLimit)

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseError.h"
 #include "database/FileIdentity.h"
+#include "database/ReadAhead.h"
 #include "database/RowSet.h"
 
 #include <QString>
@@ -25,6 +26,8 @@ struct ReaderJob {
     enum class State { Queued, Running, Done, Withdrawn };
     QString text;
     QVariantList values;
+    RowDigest digest; // set before the job is queued
+    WantedRows wanted = WantedRows::Later;
     State state = State::Queued;
     bool failed = false; // the reader could not give the rows
     // It ran past the time limit: not run again. Kept as a value, since an
@@ -59,8 +62,10 @@ public:
     // The threads that run; 0 when none could be made.
     int threads() const { return static_cast<int>(m_threads.size()); }
 
-    // Queues the statement; statements begin in the order given.
-    std::shared_ptr<ReaderJob> submit(QString text, QVariantList values);
+    // Queues the statement; statements begin in the order given, those
+    // wanted soon before those wanted later.
+    std::shared_ptr<ReaderJob> submit(QString text, QVariantList values, RowDigest digest = {},
+                                      WantedRows wanted = WantedRows::Later);
     // The rows of a statement, waiting while a reader runs it. None when no
     // reader has begun it (it is withdrawn: the caller would only wait) or
     // when its reader failed: the caller runs it itself. One that ran past

@@ -7,14 +7,17 @@
 
 namespace kl {
 
-ReadAhead::ReadAhead(Database& database, SqlStatement statement, std::shared_ptr<ReaderJob> job)
-    : m_database(&database), m_statement(std::move(statement)), m_job(std::move(job))
+ReadAhead::ReadAhead(Database& database, SqlStatement statement, RowDigest digest,
+                     std::shared_ptr<ReaderJob> job)
+    : m_database(&database), m_statement(std::move(statement)), m_digest(std::move(digest)),
+      m_job(std::move(job))
 {
 }
 
 ReadAhead::ReadAhead(ReadAhead&& other) noexcept
     : m_database(std::exchange(other.m_database, nullptr)),
-      m_statement(std::move(other.m_statement)), m_job(std::move(other.m_job))
+      m_statement(std::move(other.m_statement)), m_digest(std::move(other.m_digest)),
+      m_job(std::move(other.m_job))
 {
 }
 
@@ -24,6 +27,7 @@ ReadAhead& ReadAhead::operator=(ReadAhead&& other) noexcept
         drop();
         m_database = std::exchange(other.m_database, nullptr);
         m_statement = std::move(other.m_statement);
+        m_digest = std::move(other.m_digest);
         m_job = std::move(other.m_job);
     }
     return *this;

@@ -2,6 +2,7 @@
 
 #include "database/DatabaseError.h"
 
+#include <cstring>
 #include <limits>
 
 namespace kl {
@@ -21,7 +22,8 @@ RowSet::RowSet(QStringList columns) : m_columns(std::move(columns)) {}
 RowSet::RowSet(QStringList columns, const std::vector<std::vector<QVariant>>& rows)
     : m_columns(std::move(columns))
 {
-    m_cells.reserve(rows.size() * static_cast<std::size_t>(m_columns.size()));
+    m_kinds.reserve(rows.size() * static_cast<std::size_t>(m_columns.size()));
+    m_payloads.reserve(m_kinds.capacity());
     for (const std::vector<QVariant>& row : rows) {
         for (qsizetype i = 0; i < m_columns.size(); ++i) {
             if (static_cast<std::size_t>(i) < row.size())
@@ -35,7 +37,10 @@ RowSet::RowSet(QStringList columns, const std::vector<std::vector<QVariant>>& ro
 
 void RowSet::append(Cell cell)
 {
-    m_cells.push_back(cell);
+    m_kinds.push_back(cell.kind);
+    std::uint64_t payload = 0;
+    std::memcpy(&payload, &cell.integer, sizeof payload);
+    m_payloads.push_back(payload);
     ++m_inRow;
 }
 
@@ -81,6 +86,13 @@ void RowSet::appendText(QStringView text)
 {
     const Cell cell = span(Kind::Text, m_texts.size(), text.size());
     m_texts.append(text);
+    append(cell);
+}
+
+void RowSet::appendLatin1(const char* text, qsizetype size)
+{
+    const Cell cell = span(Kind::Text, m_texts.size(), size);
+    m_texts.append(QLatin1StringView(text, size));
     append(cell);
 }
 
@@ -165,7 +177,25 @@ void RowSet::moveNext()
         ++m_current;
 }
 
-const RowSet::Cell& RowSet::cellAt(qsizetype column, const QString& name) const
+// The name is made only for the message: the readers by index ask for a
+// cell per value.
+RowSet::Cell RowSet::cellAt(qsizetype column) const
+{
+    if (eof() || column < 0 || column >= m_columns.size())
+        return cellAt(column, m_columns.value(column));
+    return stored(m_current * static_cast<std::size_t>(m_columns.size()) +
+                  static_cast<std::size_t>(column));
+}
+
+RowSet::Cell RowSet::stored(std::size_t index) const
+{
+    Cell cell;
+    cell.kind = m_kinds[index];
+    std::memcpy(&cell.integer, &m_payloads[index], sizeof cell.integer);
+    return cell;
+}
+
+RowSet::Cell RowSet::cellAt(qsizetype column, const QString& name) const
 {
     if (eof())
         throw DatabaseError(
@@ -174,8 +204,8 @@ const RowSet::Cell& RowSet::cellAt(qsizetype column, const QString& name) const
     if (column < 0 || column >= m_columns.size())
         throw DatabaseError(
             QStringLiteral("Das Feld Nr. %1 gibt es im Ergebnis nicht.").arg(column + 1));
-    return m_cells[m_current * static_cast<std::size_t>(m_columns.size()) +
-                   static_cast<std::size_t>(column)];
+    return stored(m_current * static_cast<std::size_t>(m_columns.size()) +
+                  static_cast<std::size_t>(column));
 }
 
 QVariant RowSet::valueOf(const Cell& cell) const
@@ -225,12 +255,28 @@ qsizetype RowSet::column(const QString& name) const
 
 bool RowSet::isNull(qsizetype column) const
 {
-    return cellAt(column, m_columns.value(column)).kind == Kind::Null;
+    return cellAt(column).kind == Kind::Null;
+}
+
+bool RowSet::isText(qsizetype column) const
+{
+    return cellAt(column).kind == Kind::Text;
+}
+
+bool RowSet::isWholeNumber(qsizetype column) const
+{
+    const Kind kind = cellAt(column).kind;
+    return kind == Kind::Integer || kind == Kind::Int;
+}
+
+QVariant RowSet::value(qsizetype column) const
+{
+    return valueOf(cellAt(column));
 }
 
 QString RowSet::text(qsizetype column) const
 {
-    const Cell& cell = cellAt(column, m_columns.value(column));
+    const Cell& cell = cellAt(column);
     if (cell.kind == Kind::Text)
         return m_texts.mid(cell.span.offset, cell.span.size);
     return valueOf(cell).toString();
@@ -238,7 +284,7 @@ QString RowSet::text(qsizetype column) const
 
 QStringView RowSet::textView(qsizetype column) const
 {
-    const Cell& cell = cellAt(column, m_columns.value(column));
+    const Cell& cell = cellAt(column);
     if (cell.kind != Kind::Text)
         return {};
     return QStringView(m_texts).mid(cell.span.offset, cell.span.size);
@@ -246,7 +292,7 @@ QStringView RowSet::textView(qsizetype column) const
 
 qint64 RowSet::integer(qsizetype column) const
 {
-    const Cell& cell = cellAt(column, m_columns.value(column));
+    const Cell& cell = cellAt(column);
     if (cell.kind == Kind::Integer || cell.kind == Kind::Int)
         return cell.integer;
     return valueOf(cell).toLongLong();
@@ -254,7 +300,7 @@ qint64 RowSet::integer(qsizetype column) const
 
 double RowSet::number(qsizetype column) const
 {
-    const Cell& cell = cellAt(column, m_columns.value(column));
+    const Cell& cell = cellAt(column);
     switch (cell.kind) {
     case Kind::Integer:
     case Kind::Int:
@@ -268,7 +314,8 @@ double RowSet::number(qsizetype column) const
 
 void RowSet::close()
 {
-    m_cells.clear();
+    m_kinds.clear();
+    m_payloads.clear();
     m_texts.clear();
     m_bytes.clear();
     m_others.clear();

@@ -33,6 +33,7 @@ public:
     void appendDouble(double value);
     void appendText(QStringView text);
     void appendUtf8(const char* text, qsizetype size);
+    void appendLatin1(const char* text, qsizetype size);
     void appendBytes(const char* data, qsizetype size);
     void appendDateTime(const QDateTime& value);
     void appendVariant(const QVariant& value);
@@ -41,6 +42,8 @@ public:
     // True when no current row is left; an empty result is at its end at once.
     bool eof() const;
     void moveNext();
+    // Back on the first row, for a reader that goes over the rows twice.
+    void rewind() { m_current = 0; }
     std::size_t rowCount() const { return m_rowCount; }
 
     // The current row's value of a column, matched without regard to letter
@@ -55,7 +58,13 @@ public:
     // DatabaseError for an unknown one. The readers below take it and, at
     // the end of the row set, throw as field() does.
     qsizetype column(const QString& name) const;
+    // The value of a column by its index, as field() gives it.
+    QVariant value(qsizetype column) const;
     bool isNull(qsizetype column) const;
+    // What kind the value is, for readers that keep texts and whole numbers
+    // as they stand.
+    bool isText(qsizetype column) const;
+    bool isWholeNumber(qsizetype column) const;
     // The value as QVariant::toString() gives it; a text without a copy
     // where the value is one.
     QString text(qsizetype column) const;
@@ -84,14 +93,19 @@ private:
         };
     };
 
-    const Cell& cellAt(qsizetype column, const QString& name) const;
+    Cell cellAt(qsizetype column) const;
+    Cell cellAt(qsizetype column, const QString& name) const;
+    Cell stored(std::size_t index) const;
     QVariant valueOf(const Cell& cell) const;
     void append(Cell cell);
     Cell span(Kind kind, qsizetype offset, qsizetype size);
 
     QStringList m_columns;
     mutable std::vector<std::pair<QString, qsizetype>> m_lookups;
-    std::vector<Cell> m_cells; // row after row, columns().size() each
+    // Row after row, columns().size() each: the kinds apart from the values,
+    // which a cell would pad to twice their size.
+    std::vector<Kind> m_kinds;
+    std::vector<std::uint64_t> m_payloads;
     QString m_texts;
     QByteArray m_bytes;
     std::vector<QVariant> m_others; // dates and what else a driver gives

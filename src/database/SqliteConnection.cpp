@@ -62,8 +62,16 @@ void appendColumn(RowSet& rows, sqlite3_stmt* statement, int column, bool dateCo
     default:
         break;
     }
-    // Decoded by SQLite itself, as the collation and a bound text are: a
-    // text that is not UTF-8 then reads back as the same text.
+    // ASCII, most of what a database holds, is taken as it stands; any
+    // other text is decoded by SQLite itself, as the collation and a bound
+    // text are: a text that is not UTF-8 then reads back as the same text.
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    if (!dateColumn && std::all_of(bytes, bytes + size,
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        rows.appendLatin1(bytes, size);
+        return;
+    }
     const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
     const QStringView view(text, sqlite3_column_bytes16(statement, column) / 2);
     if (dateColumn) {

@@ -1,12 +1,16 @@
 #include "database/Database.h"
 #include "database/DatabaseError.h"
 #include "database/SqliteCollation.h"
+#include "reports/GroupedValues.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteData.h"
+#include "reports/KontrolllisteLogRows.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace kl {
 
@@ -17,25 +21,9 @@ QString sameText(const QString& text)
     return sameTextKey(text);
 }
 
-// A lot key or dsart as the statements group it: a text by the collation, a
-// number by its value, a BLOB by its bytes, each kind apart from the others.
-QString valueKey(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return u't' + sameTextKey(value.toString());
-    case QMetaType::QByteArray:
-        return u'b' + QString::fromLatin1(value.toByteArray().toHex());
-    default:
-        return value.isNull() ? QStringLiteral("-")
-                              : u'n' + QString::number(value.toDouble(), 'g', 17);
-    }
-}
-
-QString lotKey(const QString& liste, const QVariant& los, const QVariant& dsart)
-{
-    return sameText(liste) + QChar(0x1F) + valueKey(los) + QChar(0x1F) + valueKey(dsart);
-}
+// Lists per statement that reads logs one by one: small enough that a part
+// of the next chunk is read while the last chunk is written.
+constexpr qsizetype kListsPerLogRead = 64;
 
 template <typename Each> void forChunks(const QStringList& values, Each each)
 {
@@ -67,8 +55,11 @@ public:
         for (const QString& number : listNumbers) {
             const QString key = sameText(number);
             m_chunk.listOfNumber.push_back(m_chunk.listIndex.value(key, m_chunk.lists.size()));
-            if (m_chunk.listIndex.contains(key))
+            if (m_chunk.listIndex.contains(key)) {
+                ++m_chunk.timesAsked[m_chunk.listOfNumber.back()];
                 continue;
+            }
+            m_chunk.timesAsked.push_back(1);
             m_chunk.listIndex.insert(key, m_chunk.lists.size());
             m_chunk.lists.push_back({number, {}, {}});
         }
@@ -101,6 +92,12 @@ public:
     std::vector<KontrolllisteLot> lots(qsizetype list) override
     {
         if (!m_lotsRead) {
+            // The clients read the billing rows first, which the lots then
+            // take over.
+            if (!m_clientsRead) {
+                guarded([this] { readClients(m_chunk); });
+                m_clientsRead = true;
+            }
             guarded([this] {
                 readLots(m_chunk);
                 readLotDetails(m_chunk);
@@ -115,7 +112,11 @@ public:
             // is done with.
             m_chunk.lots.clear();
         }
-        return listAt(list).lots;
+        // A list asked for once, as lists mostly are, gives its lots away.
+        const std::size_t distinct = m_chunk.listOfNumber.at(static_cast<std::size_t>(list));
+        if (--m_chunk.timesAsked[distinct] == 0)
+            return std::move(m_chunk.lists[distinct].lots);
+        return m_chunk.lists[distinct].lots;
     }
 
     void complete(qsizetype, KontrolllisteLot&) override {}
@@ -126,7 +127,10 @@ private:
         QStringList distinct;                 // their numbers
         QHash<QString, std::size_t> listIndex;
         std::vector<std::size_t> listOfNumber; // per number asked for
+        std::vector<int> timesAsked;           // per distinct list, until its lots go
         QHash<QString, KontrolllisteLot*> lots;
+        bool partiesTaken = false;
+        ChunkParties parties; // of all parts, once taken
         // The lot of the last row looked up: a statement gives the rows of
         // a lot one after the other.
         struct {
@@ -155,33 +159,53 @@ private:
     // The statements of a chunk whose values come from the lists alone.
     struct Started {
         QStringList lists;
-        ReadAhead clientIds;
         ReadAhead lots;
-        ReadAhead locations;
-        ReadAhead ha;
-        ReadAhead hs;
-        ReadAhead gkl;
+        // Per part of the chunk's lists.
+        std::vector<ReadAhead> lotLogs;
+        std::vector<std::shared_ptr<std::unordered_map<QString, LotCodes>>> codes;
         ReadAhead averages;
-        ReadAhead buyers;
-        ReadAhead owners;
+        std::vector<ReadAhead> billing;
+        std::vector<std::shared_ptr<ChunkParties>> parties;
     };
 
     // Every kind of a chunk starts reading, side by side where the database
-    // can, in the order the writer takes them.
+    // can, in the order the writer takes them: the clients come from the
+    // billing rows. The writer waits for them, not for the usage proofs.
     Started startReading(const QStringList& lists) const
     {
+        constexpr WantedRows soon = WantedRows::Soon;
         Started started;
         started.lists = lists;
-        started.clientIds = m_database.start(batchedClientIdsStatement(m_listType, lists));
-        started.lots = m_database.start(lotsStatement(lists));
-        started.locations = m_database.start(batchedLocationStatement(m_listType, lists));
-        started.ha = m_database.start(batchedHaStatement(m_listType, lists));
-        started.hs = m_database.start(batchedHsStatement(m_listType, lists));
-        started.gkl = m_database.start(batchedGklStatement(m_listType, lists));
+        // The logs are read and grouped in parts, side by side: the part
+        // a reader works on while the last chunk is written is no larger
+        // than that chunk's first. The rows themselves are not kept.
+        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead) {
+            const QStringList part = lists.mid(first, kListsPerLogRead);
+            auto parties = std::make_shared<ChunkParties>();
+            started.billing.push_back(m_database.start(
+                batchedLotBillingStatement(m_listType, part),
+                [parties](RowSet& rows) {
+                    *parties = readChunkParties(rows);
+                    rows = RowSet();
+                },
+                soon));
+            started.parties.push_back(std::move(parties));
+        }
+        started.lots = m_database.start(lotsStatement(lists), {}, soon);
+        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead) {
+            auto codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
+            started.lotLogs.push_back(m_database.start(
+                batchedLotLogsStatement(m_listType, lists.mid(first, kListsPerLogRead)),
+                [codes](RowSet& rows) {
+                    *codes = readLotCodes(rows);
+                    rows = RowSet();
+                },
+                soon));
+            started.codes.push_back(std::move(codes));
+        }
         if (!m_lotsWithAverages)
-            started.averages = m_database.start(batchedAveragePieceVolumeStatement(lists));
-        started.buyers = m_database.start(batchedBuyersStatement(m_listType, lists));
-        started.owners = m_database.start(batchedOwnersStatement(m_listType, lists));
+            started.averages =
+                m_database.start(batchedAveragePieceVolumeStatement(lists), {}, soon);
         return started;
     }
 
@@ -233,23 +257,40 @@ private:
         return found;
     }
 
+    // The parties of the chunk's lots and lists: the clients come from them
+    // before the lots, the owners and buyers after.
+    ChunkParties& partiesOf(Chunk& chunk)
+    {
+        if (!chunk.partiesTaken) {
+            for (std::size_t i = 0; i < m_started.billing.size(); ++i) {
+                m_started.billing[i].take();
+                ChunkParties& part = *m_started.parties[i];
+                chunk.parties.lots.merge(part.lots);
+                chunk.parties.clientsOfList.merge(part.clientsOfList);
+            }
+            chunk.partiesTaken = true;
+        }
+        return chunk.parties;
+    }
+
     // The last client of a list with a personal record is shown.
     void readClients(Chunk& chunk)
     {
-        std::vector<std::vector<qlonglong>> idsOfList(chunk.lists.size());
+        const ChunkParties& parties = partiesOf(chunk);
+        std::vector<std::vector<qint64>> idsOfList(chunk.lists.size());
+        for (std::size_t i = 0; i < chunk.lists.size(); ++i) {
+            const auto found = parties.clientsOfList.find(sameText(chunk.lists[i].listNumber));
+            if (found != parties.clientsOfList.end())
+                idsOfList[i] = found->second;
+        }
         QSet<qlonglong> seen;
         QVariantList ids;
-        RowSet rows = m_started.clientIds.take();
-        for (; !rows.eof(); rows.moveNext()) {
-            const KontrolllisteList* list = listOf(chunk, rows);
-            const QVariant id = rows.field(QStringLiteral("id_personal"));
-            if (!list || id.isNull() || id.toLongLong() <= 0)
-                continue;
-            idsOfList[static_cast<std::size_t>(list - chunk.lists.data())].push_back(
-                id.toLongLong());
-            if (!seen.contains(id.toLongLong())) {
-                seen.insert(id.toLongLong());
-                ids << id.toLongLong();
+        for (const std::vector<qint64>& ofList : idsOfList) {
+            for (qint64 id : ofList) {
+                if (!seen.contains(id)) {
+                    seen.insert(id);
+                    ids << id;
+                }
             }
         }
         QHash<qlonglong, KontrolllisteClient> clients;
@@ -307,18 +348,27 @@ private:
 
     void readLotDetails(Chunk& chunk)
     {
-        RowSet locations = m_started.locations.take();
-        for (; !locations.eof(); locations.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, locations)) {
-                LocationLine line{locations.field(QStringLiteral("los")).toString(), QString()};
-                for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
-                    line.text += locations.field(QString::fromLatin1(level)).toString();
-                lot->locations.push_back(line);
+        std::unordered_map<QString, LotCodes> codes;
+        for (std::size_t i = 0; i < m_started.lotLogs.size(); ++i) {
+            m_started.lotLogs[i].take();
+            codes.merge(*m_started.codes[i]);
+        }
+        ChunkParties& parties = partiesOf(chunk);
+        for (auto it = chunk.lots.constBegin(); it != chunk.lots.constEnd(); ++it) {
+            KontrolllisteLot& lot = *it.value();
+            if (const auto found = codes.find(it.key()); found != codes.end()) {
+                lot.ha = std::move(found->second.ha);
+                lot.hs = std::move(found->second.hs);
+                lot.gkl = std::move(found->second.gkl);
+                lot.locations = std::move(found->second.locations);
+            }
+            if (const auto found = parties.lots.find(it.key()); found != parties.lots.end()) {
+                lot.owners = std::move(found->second.owners);
+                lot.buyers = std::move(found->second.buyers);
             }
         }
-        readValues(chunk, m_started.ha, QStringLiteral("ha"), &KontrolllisteLot::ha);
-        readValues(chunk, m_started.hs, QStringLiteral("hs"), &KontrolllisteLot::hs);
-        readValues(chunk, m_started.gkl, QStringLiteral("gkl"), &KontrolllisteLot::gkl);
+        codes.clear();
+        parties.lots.clear();
 
         if (!m_lotsWithAverages) {
             RowSet averages = m_started.averages.take();
@@ -326,34 +376,6 @@ private:
                 if (KontrolllisteLot* lot = lotOf(chunk, averages))
                     lot->averagePieceVolumes.push_back(averages.field(QStringLiteral("dkub")));
             }
-        }
-
-        RowSet buyers = m_started.buyers.take();
-        for (; !buyers.eof(); buyers.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, buyers))
-                lot->buyers << buyers.field(QStringLiteral("vorname")).toString() +
-                                   QLatin1Char(' ') +
-                                   buyers.field(QStringLiteral("name")).toString();
-        }
-        RowSet owners = m_started.owners.take();
-        for (; !owners.eof(); owners.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, owners))
-                lot->owners.push_back({owners.field(QStringLiteral("a3_name")).toString(),
-                                       owners.field(QStringLiteral("a3_kunde")).toString(),
-                                       owners.field(QStringLiteral("a2_name")).toString(),
-                                       owners.field(QStringLiteral("a2_kunde")).toString(),
-                                       owners.field(QStringLiteral("frei5")).toString(),
-                                       owners.field(QStringLiteral("text3")).toString()});
-        }
-    }
-
-    static void readValues(Chunk& chunk, ReadAhead& started, const QString& column,
-                           QStringList KontrolllisteLot::*values)
-    {
-        RowSet rows = started.take();
-        for (; !rows.eof(); rows.moveNext()) {
-            if (KontrolllisteLot* lot = lotOf(chunk, rows))
-                (lot->*values) << rows.field(column).toString();
         }
     }
 

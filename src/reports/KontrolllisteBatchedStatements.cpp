@@ -60,21 +60,6 @@ SqlStatement& orderByLot(SqlStatement& statement, const SqlText& more = SqlText(
     return statement.line("order by " + lotTerms() + more);
 }
 
-// A value list of a lot: its distinct values in the order of the column, as
-// the grouping of the sheet's own statement gives them.
-SqlStatement codeValuesStatement(const QString& column, const QString& listType,
-                                 const QStringList& lists)
-{
-    SqlStatement statement = lotRows(shownText(column) + sqliteOnly(" as " + column));
-    statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
-    listsIn(statement, lists);
-    groupByLot(statement, ", " + collated(column));
-    // On SQLite the column itself, not the group's shown text of the same
-    // name, and unqualified: the office's layout may hold it in another table.
-    orderByLot(statement, ", " + tableColumn(column));
-    return statement;
-}
-
 SqlStatement invoicesStatement(const QString& verType, const QStringList& customerIds)
 {
     const SqlText name = isNull("HR.R_NAME", "''");
@@ -96,24 +81,6 @@ SqlStatement invoicesStatement(const QString& verType, const QStringList& custom
 }
 
 } // namespace
-
-// The first log of each client orders them, as the list's logs are read in
-// their order.
-SqlStatement batchedClientIdsStatement(const QString& listType, const QStringList& lists)
-{
-    SqlStatement statement;
-    statement
-        .line(QStringLiteral("select logs.liste as liste, personal.id_personal as id_personal, "
-                             "min(logs.id_log) as first_log"))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(listType)
-        .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal"));
-    listsIn(statement, lists);
-    statement.line("group by " + collated("logs.liste") + ", personal.id_personal")
-        .line(QStringLiteral("order by logs.liste, first_log"));
-    return statement;
-}
 
 SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal)
 {
@@ -163,37 +130,50 @@ SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStrin
     return lotsStatement(listType, lists, ", " + averagePieceVolumeColumn() + " ");
 }
 
-// Distinct, as the sheet's own statement: a district null in one log and
-// empty in another is one line. SQL Server orders a distinct by its selected
-// columns only; SQLite keeps the order of the sheet's own statement.
-SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists)
+// Every log of the lots with the values its lot lists: the codes and the
+// location levels as stored. The caller groups them per lot as the sheet's
+// own statements do; sorting all logs of a chunk once for each of these
+// cost the database more than all else. Unqualified, as the sheet's own
+// statements name them: the office's layout may hold them in another table.
+SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists)
 {
     SqlStatement statement;
-    statement.line("select distinct " + shownText("logs.liste") + " as liste, " +
-                   shownText(lotKeyText()) + " as lot, dsart, " + locationColumns());
-    statement.line(QStringLiteral("from logs "))
+    statement
+        .line("select logs.liste as liste, " + lotKeyText() +
+              " as lot, dsart, los, ha, hs, gkl, wo1, wo2, wo3, wo4, wo5, wo6")
+        .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
     listsIn(statement, lists);
-    groupByLot(statement, ", " + collated("los") + ", " + locationLevels());
-    statement.line(
-        sqlServerOnly("order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6") +
-        sqliteOnly("order by " + lotTerms() + ", " + collated("los") + ", " + locationLevels()));
     return statement;
 }
 
-SqlStatement batchedHaStatement(const QString& listType, const QStringList& lists)
+// Every log of the lots with its billing rows: the client's personal record
+// (the owner rows count only logs that have one), the owner columns as
+// stored, and each billing row's buyer. The buyer's record is read through
+// a subquery of its own, so that no column the sheet's statements name
+// unqualified meets the personal table twice; the columns are unqualified
+// as there, since the office's layout may hold them in logs or logs_rech.
+SqlStatement batchedLotBillingStatement(const QString& listType, const QStringList& lists)
 {
-    return codeValuesStatement(QStringLiteral("ha"), listType, lists);
-}
-SqlStatement batchedHsStatement(const QString& listType, const QStringList& lists)
-{
-    return codeValuesStatement(QStringLiteral("hs"), listType, lists);
-}
-SqlStatement batchedGklStatement(const QString& listType, const QStringList& lists)
-{
-    return codeValuesStatement(QStringLiteral("gkl"), listType, lists);
+    SqlStatement statement;
+    statement
+        .line("select logs.liste as liste, " + lotKeyText() +
+              " as lot, dsart, logs.id_log as id_log, personal.id_personal as id_personal, ")
+        .line(QStringLiteral("a3_name, a3_kunde, a2_name, a2_kunde, frei5, zustext5, "))
+        .line("buyer.id_personal as buyer, " + isNull("buyer.vorname", "''") + " as vorname, " +
+              isNull("buyer.name", "''") + " as name" +
+              sqliteOnly(QStringLiteral(", logs_rech.rowid as billing_row")))
+        .line(QStringLiteral("from logs "))
+        .line(kListTypeJoin)
+        .bind(listType)
+        .line(QStringLiteral("left join personal on logs.mandanten_id = personal.id_personal "))
+        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
+        .line(QStringLiteral("left join (select id_personal, vorname, name from personal) as buyer "
+                             "on logs_rech.r_kunde = buyer.id_personal "));
+    listsIn(statement, lists);
+    return statement;
 }
 
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
@@ -208,43 +188,6 @@ SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)
     listsIn(statement, lists);
     groupByLot(statement, ", " + kDsartGroup);
     orderByLot(statement, ", " + kDsartGroup);
-    return statement;
-}
-
-// Each buyer where it first occurs: the lot's logs in their order, and the
-// billing rows of a log in theirs (on SQLite). A billing row without buyer
-// finds no personal record, so the billing rows are joined inner: without
-// an index on logs_rech.id_log the database may then read them once and find
-// their logs by key, instead of reading them all again for every log.
-SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists)
-{
-    SqlStatement statement = lotRows(buyerColumns() + ", ");
-    statement.append(QStringLiteral("min(logs.id_log) as first_log "))
-        .line("From logs " + kListTypeJoin)
-        .bind(listType)
-        .line(QStringLiteral("inner join logs_rech on logs.id_log = logs_rech.id_log "))
-        .line(QStringLiteral("inner join personal on logs_rech.r_kunde = personal.id_personal "));
-    listsIn(statement, lists);
-    groupByLot(statement, ", " + collated(isNull("personal.vorname", "''")) + ", " +
-                              collated(isNull("personal.name", "''")));
-    // The billing rows in the order SQLite stores them (see the invoices).
-    statement.line("order by logs.liste, " + collated("lot") + ", dsart, first_log" +
-                   sqliteOnly(QStringLiteral(", min(logs_rech.rowid)")));
-    return statement;
-}
-
-// The owner rows of a lot in the order of their grouped columns, the last
-// being the one that counts.
-SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& lists)
-{
-    SqlStatement statement = lotRows(ownerColumns());
-    statement.line("From logs " + kListTypeJoin)
-        .bind(listType)
-        .line(QStringLiteral("inner join personal on logs.mandanten_id = personal.id_personal "))
-        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "));
-    listsIn(statement, lists);
-    groupByLot(statement, ", " + ownerGroups());
-    orderByLot(statement, ", " + ownerGroups());
     return statement;
 }
 

@@ -16,7 +16,6 @@ namespace kl {
 // same sheet there. Every value is bound, the list numbers as
 // "liste in (?,...)" through the column's own collation, so that the index
 // on liste serves them.
-SqlStatement batchedClientIdsStatement(const QString& listType, const QStringList& lists);
 SqlStatement batchedClientPersonalStatement(const QVariantList& idsPersonal);
 // The lots with the sums of their logs; stk is also the lot's piece count.
 SqlStatement batchedLotsStatement(const QString& listType, const QStringList& lists);
@@ -24,14 +23,17 @@ SqlStatement batchedLotsStatement(const QString& listType, const QStringList& li
 // with each lot's average piece volume (dkub) as
 // batchedAveragePieceVolumeStatement gives it: both group alike.
 SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedLocationStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedHaStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedHsStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedGklStatement(const QString& listType, const QStringList& lists);
+// Each log of the lots, ungrouped: lot (the lot key), dsart, and as stored
+// los, ha, hs, gkl and the location levels wo1 to wo6.
+SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists);
+// Each log of the lots with each of its billing rows, ungrouped: lot, dsart,
+// id_log, the client's id_personal (null without a personal record), the
+// owner columns as stored, and the billing row's buyer (its id_personal,
+// null for none) with vorname and name (empty for none); on SQLite also the
+// billing row's rowid as billing_row.
+SqlStatement batchedLotBillingStatement(const QString& listType, const QStringList& lists);
 // Counts only logs of the list type "Holzliste", whatever the chosen one.
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists);
-SqlStatement batchedBuyersStatement(const QString& listType, const QStringList& lists);
-SqlStatement batchedOwnersStatement(const QString& listType, const QStringList& lists);
 // The advance invoices of each customer id (KUNDE_ID), in its rows' order.
 SqlStatement batchedA3InvoicesStatement(const QStringList& customerIds);
 SqlStatement batchedA2InvoicesStatement(const QStringList& customerIds);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sched.h>
 #include <thread>
 
@@ -299,6 +300,57 @@ TEST(ReadAhead, AStatementNotBegunRunsOnTheRunsConnection)
     EXPECT_EQ(rowsOf(sums.take()), (QStringList{"7=1.5", "8=2.5"}));
     busy.clear();
     database->endReadTransaction();
+}
+
+// A digest works on the rows where they were read and keeps its result;
+// one that fails on a reader is done again, with its statement, where the
+// rows are taken. Outside a read transaction both run there.
+TEST(ReadAhead, ADigestWorksOnTheRowsBeforeTheyAreTaken)
+{
+    test::SqliteFixture fixture(QString::fromUtf8(kFixture));
+    auto database = Database::open(fixture.connectionText());
+    const std::thread::id caller = std::this_thread::get_id();
+    struct Result {
+        QStringList rows;
+        std::thread::id thread;
+    };
+    const auto digestInto = [caller](const std::shared_ptr<Result>& result, bool onlyOnTheCaller) {
+        return [=](RowSet& rows) {
+            if (onlyOnTheCaller && std::this_thread::get_id() != caller)
+                throw DatabaseError(QStringLiteral("not here"));
+            *result = {rowsOf(std::move(rows)), std::this_thread::get_id()};
+            rows = RowSet();
+        };
+    };
+    const QStringList expected{"7=1.5", "8=2.5"};
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction)
+            database->beginReadTransaction();
+        for (const bool onlyOnTheCaller : {false, true}) {
+            auto result = std::make_shared<Result>();
+            ReadAhead started = database->start(sumsOfList(QStringLiteral("2026-0001")),
+                                                digestInto(result, onlyOnTheCaller));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            RowSet rows = started.take();
+            EXPECT_TRUE(rows.eof()) << "the digest took the rows";
+            EXPECT_EQ(result->rows, expected) << inTransaction << onlyOnTheCaller;
+            if (!inTransaction || onlyOnTheCaller) {
+                EXPECT_EQ(result->thread, caller);
+            }
+        }
+        if (inTransaction) {
+            if (readsOnAReader(*database)) {
+                auto result = std::make_shared<Result>();
+                ReadAhead started = database->start(sumsOfList(QStringLiteral("2026-0001")),
+                                                    digestInto(result, false));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                started.take();
+                EXPECT_EQ(result->rows, expected);
+                EXPECT_NE(result->thread, caller) << "digested on the reader";
+            }
+            database->endReadTransaction();
+        }
+    }
 }
 
 } // namespace

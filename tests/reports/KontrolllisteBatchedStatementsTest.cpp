@@ -19,16 +19,6 @@ using test::Golden;
 std::vector<Golden> goldens()
 {
     return {
-        {"client ids", batchedClientIdsStatement(kType, kLists),
-         "select logs.liste as liste, personal.id_personal as id_personal, min(logs.id_log) as "
-         "first_log\r"
-         "from logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "inner join personal on logs.mandanten_id = personal.id_personal\r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, personal.id_personal\r"
-         "order by logs.liste, first_log",
-         kTypeAndListValues},
         {"client personal",
          batchedClientPersonalStatement({5, 6}),
          "SELECT ID_PERSONAL, VORNAME, NAME, nation, plz, ort, strasse FROM PERSONAL\r"
@@ -61,41 +51,13 @@ std::vector<Golden> goldens()
          "dsart = 6 then 1 else dsart end\r"
          "order by logs.liste, first_log",
          kTypeAndListValues},
-        {"location", batchedLocationStatement(kType, kLists),
-         "select distinct logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
-         "isnull(los,'<leer>')as los, isnull(wo1,'')as wo1, isnull('/' + wo2,'')as wo2, isnull('/' "
-         "+ wo3,'')as wo3, "
-         "isnull('/' + wo4,'')as wo4, isnull('/' + wo5,'')as wo5, isnull('/' + wo6,'')as wo6\r"
+        {"lot logs", batchedLotLogsStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, los, ha, hs, gkl, wo1, "
+         "wo2, wo3, wo4, wo5, wo6\r"
          "from logs \r"
          "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
          "left join waldort on logs.id_waldort = waldort.id_waldort\r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, los, wo1, wo2, wo3, wo4, wo5, wo6\r"
-         "order by liste, lot, dsart, los, wo1, wo2, wo3, wo4, wo5, wo6",
-         kTypeAndListValues},
-        {"ha", batchedHaStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, ha\r"
-         "from logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, ha\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, ha",
-         kTypeAndListValues},
-        {"hs", batchedHsStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, hs\r"
-         "from logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, hs\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, hs",
-         kTypeAndListValues},
-        {"gkl", batchedGklStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, gkl\r"
-         "from logs \r"
-         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, gkl\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, gkl",
+         "where logs.liste in (?,?) ",
          kTypeAndListValues},
         {"average piece volume", batchedAveragePieceVolumeStatement(kLists),
          "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, case when (case when "
@@ -116,33 +78,20 @@ std::vector<Golden> goldens()
          "order by logs.liste, isnull(los,'<leer>'), dsart, case when dsart = 1 or dsart = 5 or "
          "dsart = 6 then 1 else dsart end",
          kListValues},
-        {"buyers", batchedBuyersStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, "
-         "isnull(personal.vorname,'') as [vorname], isnull(personal.name,'') as [name], "
-         "min(logs.id_log) as first_log \r"
-         "From logs inner join listenart on listenart.listenart = logs.listenart and "
-         "listenart.text = ? \r"
-         "inner join logs_rech on logs.id_log = logs_rech.id_log \r"
-         "inner join personal on logs_rech.r_kunde = personal.id_personal \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, isnull(personal.vorname,''), "
-         "isnull(personal.name,'')\r"
-         "order by logs.liste, lot, dsart, first_log",
-         kTypeAndListValues},
-        {"owners", batchedOwnersStatement(kType, kLists),
-         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, isnull(a3_name,'') as "
-         "a3_name, isnull(a3_kunde,'') as a3_kunde, isnull(a2_name,'') as a2_name, "
-         "isnull(a2_kunde,'') as a2_kunde, isnull(frei5,'') as frei5, isnull(zustext5,'') as text3 "
-         "\r"
-         "From logs inner join listenart on listenart.listenart = logs.listenart and "
-         "listenart.text = ? \r"
-         "inner join personal on logs.mandanten_id = personal.id_personal \r"
+        {"lot billing", batchedLotBillingStatement(kType, kLists),
+         "select logs.liste as liste, isnull(los,'<leer>') as lot, dsart, logs.id_log as id_log, "
+         "personal.id_personal as id_personal, \r"
+         "a3_name, a3_kunde, a2_name, a2_kunde, frei5, zustext5, \r"
+         "buyer.id_personal as buyer, isnull(buyer.vorname,'') as vorname, isnull(buyer.name,'') "
+         "as name\r"
+         "from logs \r"
+         "inner join listenart on listenart.listenart = logs.listenart and listenart.text = ? \r"
+         "left join personal on logs.mandanten_id = personal.id_personal \r"
          "left join logs_rech on logs.id_log = logs_rech.id_log \r"
-         "where logs.liste in (?,?) \r"
-         "group by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
-         "a3_kunde, a2_kunde\r"
-         "order by logs.liste, isnull(los,'<leer>'), dsart, a3_name, a2_name, frei5, zustext5, "
-         "a3_kunde, a2_kunde",
+         "left join (select id_personal, vorname, name from personal) as buyer on "
+         "logs_rech.r_kunde "
+         "= buyer.id_personal \r"
+         "where logs.liste in (?,?) ",
          kTypeAndListValues},
         {"log count", batchedLogCountStatement(kLists),
          "select liste as liste, sum(logs) as logs from (\r"

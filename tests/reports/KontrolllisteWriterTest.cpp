@@ -310,6 +310,27 @@ INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, ha, stk, k
     EXPECT_TRUE(run.warnings.first().contains(QStringLiteral("Kubatur 2,5")));
 }
 
+// A lot's location lines: levels that only the letter case or trailing
+// blanks tell apart are one, a missing level and an empty one are not, a
+// BLOB reads as its text; each line once.
+TEST_P(KontrolllisteWriter, LocationLinesOfEveryKindOfLevel)
+{
+    const SqliteFixture fixture(kLists + QStringLiteral(R"sql(
+INSERT INTO waldort VALUES
+  (10, 'A', 'b ', NULL, NULL, NULL, NULL), (11, 'a', 'B', NULL, NULL, NULL, NULL),
+  (12, NULL, '', NULL, NULL, NULL, NULL), (13, '', NULL, NULL, NULL, NULL, NULL),
+  (14, ' ', X'43', NULL, NULL, NULL, NULL), (15, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, id_waldort, stk, kubatur)
+VALUES (70, '700', 1, 1, '1', 1, 10, 1, 1.0), (71, '700', 1, 1, '1', 1, 11, 1, 1.0),
+       (72, '700', 1, 1, '1', 1, 12, 1, 1.0), (73, '700', 1, 1, '1', 1, 13, 1, 1.0),
+       (74, '700', 1, 1, '1', 1, 14, 1, 1.0), (75, '700', 1, 1, '1', 1, 15, 1, 1.0),
+       (76, '700', 1, 1, '1', 1, NULL, 1, 1.0);
+)sql"));
+    KontrolllisteRun run(fixture, QStringLiteral("Holzliste"), {QStringLiteral("700")}, nullptr,
+                         GetParam());
+    EXPECT_EQ(run.text(9, 2).split(u'\n'), (QStringList{"", "/", " /C", "A/B"}));
+}
+
 // The Kelvin sign is no K and ß no SS to the server's collation: two lists
 // with two clients, and two lots.
 TEST_P(KontrolllisteWriter, KelvinSignAndSharpSAreTextsOfTheirOwn)

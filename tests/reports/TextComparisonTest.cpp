@@ -94,10 +94,6 @@ TEST(TextComparison, StatementsMeanOnSqliteWhatTheyMeanOnSqlServer)
          {"-|16|-|-|16|-", "-|24|-|7|31|5", "Endnutzung|8|-|7|15|5"}},
         // 4: one buyer, each column showing its least text.
         {"buyers", buyersStatement(lot), {"vorname", "name"}, {"HANS|Meier"}},
-        {"buyers, batched",
-         batchedBuyersStatement(typed, {"101 "}),
-         {"lot", "vorname", "name"},
-         {"7|HANS|Meier"}},
         // 5: one invoice, found by the customer id in other letters.
         {"A3 invoices",
          a3InvoicesStatement(QStringLiteral("k1 ")),
@@ -124,10 +120,6 @@ TEST(TextComparison, StatementsMeanOnSqliteWhatTheyMeanOnSqlServer)
          {"7|1|31"}},
         {"hs values",
          hsStatement({typed, QStringLiteral("101"), QStringLiteral("7"), 1}),
-         {"hs"},
-         {"-", "NH"}},
-        {"hs values, batched",
-         batchedHsStatement(typed, {QStringLiteral("101")}),
          {"hs"},
          {"-", "NH"}},
         {"list types", listTypeStatement(), {"text"}, {"Holzliste"}},

@@ -72,17 +72,12 @@ std::vector<CatalogueEntry> statementCatalogue()
     // with a trailing blank.
     const QStringList lists{QStringLiteral("101 "), QStringLiteral("102"), QStringLiteral("l3")};
     const std::vector<CatalogueEntry> batched = {
-        {"batched client ids", batchedClientIdsStatement(listType, lists)},
         {"batched client personal", batchedClientPersonalStatement({1, 2, 4})},
         {"batched lots", batchedLotsStatement(listType, lists)},
         {"batched Holzliste lots", batchedHolzlisteLotsStatement(listType, lists)},
-        {"batched location", batchedLocationStatement(listType, lists)},
-        {"batched ha", batchedHaStatement(listType, lists)},
-        {"batched hs", batchedHsStatement(listType, lists)},
-        {"batched gkl", batchedGklStatement(listType, lists)},
+        {"batched lot logs", batchedLotLogsStatement(listType, lists)},
         {"batched average piece volume", batchedAveragePieceVolumeStatement(lists)},
-        {"batched buyers", batchedBuyersStatement(listType, lists)},
-        {"batched owners", batchedOwnersStatement(listType, lists)},
+        {"batched lot billing", batchedLotBillingStatement(listType, lists)},
         {"batched A3 invoices", batchedA3InvoicesStatement({"k1", "K3"})},
         {"batched A2 invoices", batchedA2InvoicesStatement({"K2 "})},
         {"batched log count", batchedLogCountStatement(lists)},
