@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <sys/resource.h>
 #include <vector>
@@ -56,6 +57,14 @@ QString benchTemplatePath()
     return QFileInfo::exists(built) ? built : shippedTemplatePath();
 }
 
+// CPU time of the calling thread: the main thread's own part of the fill.
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 int measureOne(const QString& source, const QString& sheets, const QString& databasePath,
                const QString& output)
 {
@@ -75,17 +84,19 @@ int measureOne(const QString& source, const QString& sheets, const QString& data
     const double workBefore = database->statementWorkMilliseconds();
     const double waitBefore = database->readAheadWaitMilliseconds();
     const qint64 started = timer.elapsed();
+    const double mainBefore = threadCpuSeconds();
     runReports(*database, *workbook, selection, QDate::currentDate(), [](const QString&) {});
+    const double mainFill = threadCpuSeconds() - mainBefore;
     const qint64 filled = timer.elapsed();
     workbook->save(output);
     const qint64 total = timer.elapsed();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    std::printf("lists=%lld statements=%lld fill=%.3f database=%.3f wait=%.3f save=%.3f "
-                "wall=%.3f cpu=%.3f peak=%.1f\n",
+    std::printf("lists=%lld statements=%lld fill=%.3f main=%.3f database=%.3f wait=%.3f "
+                "save=%.3f wall=%.3f cpu=%.3f peak=%.1f\n",
                 static_cast<long long>(selection.listNumbers.size()),
-                database->executedStatements() - before, (filled - started) / 1000.0,
+                database->executedStatements() - before, (filled - started) / 1000.0, mainFill,
                 (database->statementWorkMilliseconds() - workBefore) / 1000.0,
                 (database->readAheadWaitMilliseconds() - waitBefore) / 1000.0,
                 (total - filled) / 1000.0, total / 1000.0,

@@ -32,12 +32,7 @@ void writeLocation(Worksheet& sheet, const KontrolllisteLot& lot, int r)
 
 void writeValues(Worksheet& sheet, const QStringList& values, int r, int sheetColumn)
 {
-    QString text;
-    for (const QString& value : values)
-        text += value + QStringLiteral(", ");
-    if (!text.isEmpty())
-        text.chop(2);
-    sheet.setValue(r, sheetColumn, text);
+    sheet.setValue(r, sheetColumn, joinedWithCommas(values));
 }
 
 void writePieceCount(Worksheet& sheet, const KontrolllisteLot& lot, int r)

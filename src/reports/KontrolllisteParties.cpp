@@ -9,12 +9,7 @@ namespace {
 
 void writeBuyers(Worksheet& sheet, const KontrolllisteLot& lot, int r)
 {
-    QString buyers; // strKunden
-    for (const QString& buyer : lot.buyers)
-        buyers += buyer + QStringLiteral(", ");
-    if (!buyers.isEmpty())
-        buyers.chop(2);
-    sheet.setValue(r, 12, buyers);
+    sheet.setValue(r, 12, joinedWithCommas(lot.buyers)); // strKunden
 }
 
 // Appends each invoice number on a line of its own.
@@ -72,6 +67,21 @@ QDate dateOfHead(const QString& frei5)
 }
 
 } // namespace
+
+QString joinedWithCommas(const QStringList& values)
+{
+    // Each value followed by ", ", the last separator cut off again.
+    qsizetype length = 0;
+    for (const QString& value : values)
+        length += value.size() + 2;
+    QString text;
+    text.reserve(length);
+    for (const QString& value : values)
+        text.append(value).append(QLatin1String(", "));
+    if (!text.isEmpty())
+        text.chop(2);
+    return text;
+}
 
 QString frei5Text(const QString& frei5)
 {

@@ -50,6 +50,10 @@ void checkKontrolllisteFits(Database& database, const QString& listType,
 void writeKontrollliste(ReportContext& context, const QStringList& listNumbers,
                         KontrolllisteSource& source);
 
+// The values joined by ", ", as the sheet lists buyers and the lot's ha, hs
+// and gkl.
+QString joinedWithCommas(const QStringList& values);
+
 // The date-and-time text of frei5: its first ten characters as a date
 // "dd.mm.yyyy", a blank, and its last eight characters with "." turned into
 // ":" (when there is more than the date). A text whose first ten characters

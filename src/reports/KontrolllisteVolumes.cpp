@@ -50,7 +50,7 @@ void warnOfDsartWithoutGroup(KontrolllisteBlock& block, const KontrolllisteLot& 
 
 struct Measure {
     QVariant VolumeRow::*column;
-    const char* label;
+    QString label;
     double KontrolllisteBlock::*total;
 };
 
@@ -58,10 +58,10 @@ struct Measure {
 const Measure* measureOfGroup(int group)
 {
     static const Measure measures[] = {
-        {&VolumeRow::kubatur, "FmoR", &KontrolllisteBlock::sumFmoR},
-        {&VolumeRow::kubrm, "Rm", &KontrolllisteBlock::sumRm},
-        {&VolumeRow::stk, "100stk", &KontrolllisteBlock::sum100Stk},
-        {&VolumeRow::kubatro, "Atro", &KontrolllisteBlock::sumAtro},
+        {&VolumeRow::kubatur, QStringLiteral("FmoR"), &KontrolllisteBlock::sumFmoR},
+        {&VolumeRow::kubrm, QStringLiteral("Rm"), &KontrolllisteBlock::sumRm},
+        {&VolumeRow::stk, QStringLiteral("100stk"), &KontrolllisteBlock::sum100Stk},
+        {&VolumeRow::kubatro, QStringLiteral("Atro"), &KontrolllisteBlock::sumAtro},
     };
     return group >= 1 && group <= 4 ? &measures[group - 1] : nullptr;
 }
@@ -75,7 +75,7 @@ void writeQuantities(KontrolllisteBlock& block, const KontrolllisteLot& lot, int
             const QVariant& quantity = row.*(measure->column);
             const QVariant& kubatur = row.kubatur;
             sheet.setValue(r, 6, numberOrEmpty(quantity));
-            sheet.setValue(r, 7, QString::fromLatin1(measure->label));
+            sheet.setValue(r, 7, measure->label);
             sheet.setValue(r, 8, numberOrEmpty(kubatur));
             block.*(measure->total) += numberOrZero(quantity);
             block.sumKubatur += numberOrZero(kubatur);

@@ -1,6 +1,7 @@
 #include "workbook/CellStyle.h"
 
 #include <QHashFunctions>
+#include <QRegularExpression>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -77,6 +78,29 @@ uint64_t comparableSize(double size)
     return std::bit_cast<uint64_t>(shown);
 }
 
+int oppositeEdge(int edge)
+{
+    switch (edge) {
+    case xl::xlEdgeLeft:
+        return xl::xlEdgeRight;
+    case xl::xlEdgeRight:
+        return xl::xlEdgeLeft;
+    case xl::xlEdgeTop:
+        return xl::xlEdgeBottom;
+    default:
+        return xl::xlEdgeTop;
+    }
+}
+
+// A colour or a weight given to a side without a line draws a continuous
+// line (thin unless the weight says otherwise), as setting them in the
+// spreadsheet does.
+void drawIfNone(BorderLine& line)
+{
+    if (line.lineStyle == xl::xlNone)
+        line = {xl::xlContinuous, xl::xlThin, xl::xlColorIndexAutomatic};
+}
+
 bool sameSide(const BorderSide& a, const BorderSide& b)
 {
     return a.style == b.style && a.colorIndex == b.colorIndex && a.colorXml == b.colorXml;
@@ -100,6 +124,59 @@ size_t CellStyle::hash() const
     return qHashMulti(0, numberFormat, font.name, comparableSize(font.size), font.bold,
                       font.extraXml, fillXml, side(left), side(right), side(top), side(bottom),
                       diagonalXml, alignmentAttrs, wrap, protectionXml);
+}
+
+void StyleChange::applyTo(CellStyle& style) const
+{
+    switch (property) {
+    case Property::NumberFormat:
+        style.numberFormat = text;
+        break;
+    case Property::FontName: {
+        style.font.name = text;
+        // A theme font scheme would override the name in the spreadsheet.
+        static const QRegularExpression scheme(QStringLiteral("<scheme[^>]*/>"));
+        style.font.extraXml.remove(scheme);
+        break;
+    }
+    case Property::FontSize:
+        style.font.size = number;
+        break;
+    case Property::Bold:
+        style.font.bold = number != 0;
+        break;
+    case Property::Wrap:
+        style.wrap = number != 0;
+        break;
+    }
+}
+
+void BorderChange::applyTo(BorderLine& line) const
+{
+    switch (property) {
+    case Property::LineStyle:
+        if (value.lineStyle == xl::xlNone) {
+            line = {};
+            return;
+        }
+        drawIfNone(line);
+        line.lineStyle = xl::xlContinuous;
+        break;
+    case Property::Weight:
+        drawIfNone(line);
+        line.weight = value.weight;
+        break;
+    case Property::ColorIndex:
+        drawIfNone(line);
+        line.colorIndex = value.colorIndex;
+        break;
+    case Property::Line:
+        if (value.lineStyle == xl::xlNone)
+            line = {};
+        else
+            line = {xl::xlContinuous, value.weight, value.colorIndex};
+        break;
+    }
 }
 
 StyleTable::StyleTable(const CellStyle& defaultStyle)
@@ -158,12 +235,103 @@ uint32_t StyleTable::withSide(uint32_t index, int edgeIndex, const BorderSide& s
     return result;
 }
 
+size_t StyleTable::StyleChangeKeyHash::operator()(const StyleChangeKey& k) const
+{
+    return qHashMulti(0, k.style, static_cast<int>(k.change.property), k.change.text,
+                      k.change.number);
+}
+
+uint32_t StyleTable::withChange(uint32_t index, const StyleChange& change)
+{
+    StyleChangeKey key{index, change};
+    const auto known = m_styleChanges.find(key);
+    if (known != m_styleChanges.end())
+        return known->second;
+    CellStyle style = m_styles[index];
+    change.applyTo(style);
+    const uint32_t result = intern(style);
+    m_styleChanges.emplace(std::move(key), result);
+    return result;
+}
+
+size_t StyleTable::BoundaryChangeHash::operator()(const BoundaryChange& c) const
+{
+    // Looked up for every cell of a border call: a few multiplications, not
+    // a hash of each field in turn.
+    const BorderLine& v = c.change.value;
+    const auto mix = [](uint64_t h, uint64_t value) { return (h ^ value) * 0x9e3779b97f4a7c15ULL; };
+    uint64_t h =
+        mix(static_cast<uint64_t>(c.change.property),
+            static_cast<uint32_t>(v.lineStyle) | uint64_t{static_cast<uint32_t>(v.weight)} << 32);
+    h = mix(h, static_cast<uint32_t>(v.colorIndex) |
+                   uint64_t{static_cast<uint32_t>(c.edge) << 2 | uint32_t{c.hasOwn} << 1 |
+                            uint32_t{c.hasOther}}
+                       << 32);
+    h = mix(h, c.ownStyle | uint64_t{c.otherStyle} << 32);
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+BoundaryStyles StyleTable::boundaryAfter(const BoundaryChange& change)
+{
+    RecentBoundary& recent =
+        m_recentBoundaries[BoundaryChangeHash{}(change) % m_recentBoundaries.size()];
+    if (recent.known && recent.change == change)
+        return recent.styles;
+    const auto known = m_boundaryChanges.find(change);
+    const BoundaryStyles result =
+        known != m_boundaryChanges.end() ? known->second : resolve(change);
+    if (known == m_boundaryChanges.end())
+        m_boundaryChanges.emplace(change, result);
+    recent = {true, change, result};
+    return result;
+}
+
+BoundaryStyles StyleTable::resolve(const BoundaryChange& c)
+{
+    // The line is kept on one of the two cells (the one set last) and read
+    // from either.
+    const int edge = c.edge;
+    const int facing = oppositeEdge(edge);
+    const bool onOwn = c.hasOwn && !at(c.ownStyle).side(edge).isNone();
+    const bool onOther = c.hasOther && !at(c.otherStyle).side(facing).isNone();
+    const BorderLine before = onOwn        ? lineAt(c.ownStyle, edge)
+                              : c.hasOther ? lineAt(c.otherStyle, facing)
+                                           : BorderLine{};
+    BorderLine line = before;
+    c.change.applyTo(line);
+    // A line moving over from the neighbour keeps its own kind (dashed, ...).
+    BorderSide side = !onOwn && c.hasOther ? at(c.otherStyle).side(facing) : BorderSide{};
+    BoundaryStyles result{c.ownStyle, c.otherStyle, false};
+    // Taking a side's line away goes through the same table as any line.
+    if (onOther)
+        result.otherStyle = withLine(c.otherStyle, facing, {});
+    if (line.lineStyle == xl::xlNone) {
+        if (c.hasOwn)
+            result.ownStyle = withLine(c.ownStyle, edge, {});
+        return result;
+    }
+    if (onOwn) {
+        // The line stays on this cell; unchanged, it is left alone.
+        if (!(line == before))
+            result.ownStyle = withLine(c.ownStyle, edge, line);
+        return result;
+    }
+    side.setLine(line);
+    result.makeOwn = !c.hasOwn;
+    if (!(at(c.ownStyle).side(edge) == side))
+        result.ownStyle = withSide(c.ownStyle, edge, side);
+    return result;
+}
+
 void StyleTable::assign(const std::vector<CellStyle>& styles)
 {
     // Duplicates in a template keep their own index; the first one is found.
     m_styles.assign(styles.empty() ? std::vector<CellStyle>{CellStyle{}} : styles);
     m_sideChanges.clear();
     m_lineChanges.clear();
+    m_styleChanges.clear();
+    m_boundaryChanges.clear();
+    m_recentBoundaries = {};
     m_lines.clear();
     for (const CellStyle& style : m_styles.values())
         addLines(style);

@@ -6,8 +6,11 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <tuple>
 
 namespace kl {
 
@@ -48,19 +51,39 @@ bool hasGui()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+// Widths of lines in one font. With a GUI the font's metrics are made once
+// for all lines, as making them costs more than measuring a line.
+class FontMeter {
+public:
+    explicit FontMeter(const FontStyle& font) : m_font(font)
+    {
+        if (!hasGui())
+            return;
+        QFont qfont(font.name);
+        qfont.setPixelSize(static_cast<int>(kReferencePixels));
+        qfont.setBold(font.bold);
+        m_metrics.emplace(qfont);
+    }
+
+    double width(const QString& line) const
+    {
+        if (line.isEmpty())
+            return 0;
+        if (!m_metrics)
+            return estimatedWidth(line, m_font);
+        return m_metrics->horizontalAdvance(line) * pixelSize(m_font) / kReferencePixels;
+    }
+
+private:
+    FontStyle m_font;
+    std::optional<QFontMetricsF> m_metrics;
+};
+
 } // namespace
 
 double textWidthPixels(const QString& line, const FontStyle& font)
 {
-    if (line.isEmpty())
-        return 0;
-    if (!hasGui())
-        return estimatedWidth(line, font);
-    QFont qfont(font.name);
-    qfont.setPixelSize(static_cast<int>(kReferencePixels));
-    qfont.setBold(font.bold);
-    const QFontMetricsF metrics(qfont);
-    return metrics.horizontalAdvance(line) * pixelSize(font) / kReferencePixels;
+    return FontMeter(font).width(line);
 }
 
 double columnWidthForPixels(double pixels)
@@ -95,11 +118,106 @@ bool formulaValue(const Worksheet::Data& d, const QString& formula, double& valu
 
 } // namespace
 
+namespace {
+
+// The widths already measured: reports show the same few texts and numbers
+// in many cells, and measuring a text is far dearer than finding it.
+class MeasuredWidths {
+public:
+    explicit MeasuredWidths(const Worksheet::Data& d)
+        : m_sheet(d), m_fontOfStyle(d.styles.size(), -1), m_formats(d.styles.size()),
+          m_meters(d.styles.size())
+    {
+    }
+
+    // Pixels of the widest line of a text cell.
+    double ofText(const Cell& cell)
+    {
+        std::vector<double>& texts = m_texts[static_cast<size_t>(fontOf(cell.style))];
+        if (texts.empty())
+            texts.assign(m_sheet.strings.size(), -1);
+        double& pixels = texts[cell.text];
+        if (pixels < 0) {
+            const QString& text = m_sheet.strings[cell.text];
+            pixels =
+                text.contains(u'\n') ? ofShown(text, cell.style) : meterOf(cell.style).width(text);
+        }
+        return pixels;
+    }
+
+    // Pixels of a number as its style's format shows it.
+    double ofNumber(double number, uint32_t style)
+    {
+        std::optional<NumberFormat>& format = m_formats[style];
+        if (!format)
+            format.emplace(m_sheet.styles.at(style).numberFormat);
+        return ofShown(format->text(number), style);
+    }
+
+    // Pixels of the widest line of a text as a cell of the style shows it.
+    double ofShown(const QString& shown, uint32_t style)
+    {
+        const int font = fontOf(style);
+        double pixels = 0;
+        const auto measure = [&](const QString& line) {
+            const std::pair<int, QString> key{font, line};
+            auto it = m_lines.constFind(key);
+            if (it == m_lines.constEnd())
+                it = m_lines.insert(key, meterOf(style).width(line));
+            pixels = std::max(pixels, it.value());
+        };
+        if (shown.contains(u'\n')) {
+            for (const QString& line : shown.split(u'\n'))
+                measure(line);
+        } else {
+            measure(shown);
+        }
+        return pixels;
+    }
+
+private:
+    const FontMeter& meterOf(uint32_t style)
+    {
+        std::optional<FontMeter>& meter = m_meters[style];
+        if (!meter)
+            meter.emplace(m_sheet.styles.at(style).font);
+        return *meter;
+    }
+
+    // Styles that differ elsewhere share their font's measurements; sizes
+    // that print alike count as one.
+    int fontOf(uint32_t style)
+    {
+        int& id = m_fontOfStyle[style];
+        if (id < 0) {
+            const FontStyle& font = m_sheet.styles.at(style).font;
+            const std::tuple<QString, QString, bool> key{font.name, QString::number(font.size),
+                                                         font.bold};
+            const auto known = std::find(m_fonts.begin(), m_fonts.end(), key);
+            id = static_cast<int>(known - m_fonts.begin());
+            if (known == m_fonts.end()) {
+                m_fonts.push_back(key);
+                m_texts.emplace_back();
+            }
+        }
+        return id;
+    }
+
+    const Worksheet::Data& m_sheet;
+    std::vector<int> m_fontOfStyle;
+    std::vector<std::optional<NumberFormat>> m_formats; // per style
+    std::vector<std::optional<FontMeter>> m_meters;     // per style
+    std::vector<std::tuple<QString, QString, bool>> m_fonts;
+    QHash<std::pair<int, QString>, double> m_lines;
+    std::vector<std::vector<double>> m_texts; // per font: pixels per string, -1 until measured
+};
+
+} // namespace
+
 void fitColumns(Worksheet::Data& d)
 {
-    std::map<int, double> widest;
-    QHash<QString, double> measured;                // per font and text, for repeated texts
-    std::vector<QString> fontKeys(d.styles.size()); // per style: its font's part of the key
+    std::vector<double> widest; // pixels per column, from column 1
+    MeasuredWidths widths(d);
     // The merged column spans of each row, so that a cell's test does not go
     // through all merges of the sheet.
     std::map<int, std::vector<std::pair<int, int>>> mergedSpans;
@@ -117,54 +235,41 @@ void fitColumns(Worksheet::Data& d)
                 });
             if (merged)
                 continue;
-            const CellStyle& style = d.styles.at(cell.style);
-            QString shown;
+            double pixels = 0;
             switch (cell.kind) {
             case CellKind::Empty:
                 continue;
             case CellKind::Number:
-                shown = numberText(cell.number, style.numberFormat);
+                pixels = widths.ofNumber(cell.number, cell.style);
                 break;
             case CellKind::Boolean:
-                shown = cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                pixels = widths.ofShown(cell.number != 0 ? QStringLiteral("TRUE")
+                                                         : QStringLiteral("FALSE"),
+                                        cell.style);
                 break;
             case CellKind::Text:
-                shown = d.text(cell);
+                pixels = widths.ofText(cell);
                 break;
             case CellKind::Formula: {
                 double value = 0;
                 if (!formulaValue(d, d.text(cell), value))
                     continue;
-                shown = numberText(value, style.numberFormat);
+                pixels = widths.ofNumber(value, cell.style);
                 break;
             }
             }
-            QString& prefix = fontKeys[cell.style];
-            if (prefix.isNull())
-                prefix = style.font.name + QString::number(style.font.size) +
-                         (style.font.bold ? u'b' : u'r');
-            double pixels = 0;
-            const auto measure = [&](const QString& line) {
-                const QString key = prefix + line;
-                auto it = measured.constFind(key);
-                if (it == measured.constEnd())
-                    it = measured.insert(key, textWidthPixels(line, style.font));
-                pixels = std::max(pixels, it.value());
-            };
-            if (shown.contains(u'\n')) {
-                for (const QString& line : shown.split(u'\n'))
-                    measure(line);
-            } else {
-                measure(shown);
-            }
             if (pixels > 0) {
-                double& w = widest[cell.column];
+                if (widest.size() < cell.column)
+                    widest.resize(cell.column, 0);
+                double& w = widest[cell.column - 1];
                 w = std::max(w, pixels);
             }
         }
     }
-    for (const auto& [column, pixels] : widest)
-        d.setColumnWidth(column, std::min(255.0, columnWidthForPixels(pixels)));
+    for (size_t column = 0; column < widest.size(); ++column)
+        if (widest[column] > 0)
+            d.setColumnWidth(static_cast<int>(column) + 1,
+                             std::min(255.0, columnWidthForPixels(widest[column])));
 }
 
 } // namespace kl

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,15 +21,13 @@ public:
     std::pair<Index, bool> insert(const Value& value)
     {
         const size_t hash = Hash{}(value);
-        const auto [first, last] = m_index.equal_range(hash);
-        for (auto it = first; it != last; ++it) {
-            if (Equal{}(m_values[static_cast<size_t>(it->second)], value))
-                return {it->second, false};
-        }
+        if (const uint32_t* known = find(value, hash))
+            return {static_cast<Index>(*known), false};
         m_values.push_back(value);
-        const auto index = static_cast<Index>(m_values.size() - 1);
-        m_index.emplace(hash, index);
-        return {index, true};
+        m_hashes.push_back(hash);
+        const size_t index = m_values.size() - 1;
+        enter(index);
+        return {static_cast<Index>(index), true};
     }
     Index intern(const Value& value) { return insert(value).first; }
 
@@ -40,28 +38,81 @@ public:
     void clear()
     {
         m_values.clear();
-        m_index.clear();
+        m_hashes.clear();
+        m_slots.clear();
+        m_entered = 0;
     }
     // Takes values as they are: duplicates keep their own index, and
     // interning finds the first of them.
     void assign(std::vector<Value> values)
     {
         m_values = std::move(values);
-        m_index.clear();
+        m_hashes.clear();
+        m_slots.clear();
+        m_entered = 0;
         for (size_t i = 0; i < m_values.size(); ++i) {
             const size_t hash = Hash{}(m_values[i]);
-            const auto [first, last] = m_index.equal_range(hash);
-            bool known = false;
-            for (auto it = first; it != last && !known; ++it)
-                known = Equal{}(m_values[static_cast<size_t>(it->second)], m_values[i]);
+            const bool known = find(m_values[i], hash) != nullptr;
+            m_hashes.push_back(hash);
             if (!known)
-                m_index.emplace(hash, static_cast<Index>(i));
+                enter(i);
         }
     }
 
 private:
+    static constexpr uint32_t kFree = UINT32_MAX;
+
+    // The slot holding the index of a value equal to value, if any: open
+    // addressing with linear probing, as a lookup per written cell wants
+    // few cache misses.
+    const uint32_t* find(const Value& value, size_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint32_t index = m_slots[i];
+            if (index == kFree)
+                return nullptr;
+            if (m_hashes[index] == hash && Equal{}(m_values[index], value))
+                return &m_slots[i];
+        }
+    }
+
+    // Puts index into the table, which stays at most half full.
+    void enter(size_t index)
+    {
+        if (2 * (m_entered + 1) > m_slots.size())
+            grow();
+        place(static_cast<uint32_t>(index));
+        ++m_entered;
+    }
+
+    void place(uint32_t index)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = m_hashes[index] & mask;
+        while (m_slots[i] != kFree)
+            i = (i + 1) & mask;
+        m_slots[i] = index;
+    }
+
+    void grow()
+    {
+        std::vector<uint32_t> entered;
+        entered.reserve(m_entered);
+        for (uint32_t index : m_slots)
+            if (index != kFree)
+                entered.push_back(index);
+        m_slots.assign(std::max<size_t>(16, 2 * m_slots.size()), kFree);
+        for (uint32_t index : entered)
+            place(index);
+    }
+
     std::vector<Value> m_values;
-    std::unordered_multimap<size_t, Index> m_index; // hash -> index
+    std::vector<size_t> m_hashes;  // per value
+    std::vector<uint32_t> m_slots; // a power of two of value indexes, kFree where none
+    size_t m_entered = 0;
 };
 
 } // namespace kl

@@ -55,42 +55,60 @@ QString firstSection(const QString& code, QString& literals)
 
 } // namespace
 
-QString numberText(double value, const QString& formatCode)
+NumberFormat::NumberFormat(const QString& formatCode)
 {
     if (formatCode.isEmpty() || formatCode.compare(u"General", Qt::CaseInsensitive) == 0)
-        return generalText(value);
-    QString literals;
-    const QString section = firstSection(formatCode, literals);
+        return;
+    const QString section = firstSection(formatCode, m_literals);
     if (section == u"@")
-        return generalText(value);
+        return;
     static const QString dateLetters = QStringLiteral("dmyhsDMYHS");
-    QString dateText;
     bool isDate = false;
     for (const QChar c : section) {
         if (dateLetters.contains(c)) {
             isDate = true;
-            dateText += u'0';
+            m_dateText += u'0';
         } else if (c != u'0' && c != u'#') {
-            dateText += c;
+            m_dateText += c;
         }
     }
-    if (isDate)
-        return dateText + literals;
-
-    const bool percent = section.contains(u'%');
+    if (isDate) {
+        m_kind = Kind::Date;
+        return;
+    }
+    m_kind = Kind::Fixed;
+    m_percent = section.contains(u'%');
     const qsizetype point = section.indexOf(u'.');
-    int decimals = 0;
     if (point >= 0)
         for (qsizetype i = point + 1; i < section.size(); ++i)
             if (section[i] == u'0' || section[i] == u'#' || section[i] == u'?')
-                ++decimals;
-    const bool grouping = section.left(point < 0 ? section.size() : point).contains(u',');
-    const double shown = percent ? value * 100 : value;
-    QString text = QString::number(shown, 'f', decimals);
-    if (grouping) {
-        text = QLocale(QLocale::English, QLocale::UnitedStates).toString(shown, 'f', decimals);
+                ++m_decimals;
+    m_grouping = section.left(point < 0 ? section.size() : point).contains(u',');
+}
+
+QString NumberFormat::text(double value) const
+{
+    switch (m_kind) {
+    case Kind::General:
+        return generalText(value);
+    case Kind::Date:
+        return m_dateText + m_literals;
+    case Kind::Fixed:
+        break;
     }
-    return text + (percent ? QStringLiteral("%") : QString()) + literals;
+    const double shown = m_percent ? value * 100 : value;
+    QString text =
+        m_grouping
+            ? QLocale(QLocale::English, QLocale::UnitedStates).toString(shown, 'f', m_decimals)
+            : QString::number(shown, 'f', m_decimals);
+    if (m_percent)
+        text += u'%';
+    return text + m_literals;
+}
+
+QString numberText(double value, const QString& formatCode)
+{
+    return NumberFormat(formatCode).text(value);
 }
 
 } // namespace kl

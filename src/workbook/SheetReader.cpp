@@ -245,7 +245,7 @@ bool readSheet(const QString& sheetXml, const QStringList& sharedStrings, Worksh
                 try {
                     const CellRange range = CellRange::parse(x.attribute(u"ref"));
                     if (!(range.firstRow == range.lastRow && range.firstColumn == range.lastColumn))
-                        sheet.merges.push_back(range);
+                        sheet.merges.add(range);
                 } catch (const std::exception&) {
                     // A merge the format cannot address is dropped, as a
                     // spreadsheet would not show it either.

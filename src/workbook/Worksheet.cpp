@@ -6,8 +6,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
-#include <unordered_map>
 
 namespace kl {
 
@@ -70,11 +68,14 @@ void Worksheet::setValue(int row, int column, const QVariant& value)
 {
     checkCell(row, column);
     Data& d = *m_data;
-    Cell* existing = d.find(row, column);
+    // A text is read where the value holds it, not copied out.
+    const QString* heldText = value.typeId() == QMetaType::QString
+                                  ? static_cast<const QString*>(value.constData())
+                                  : nullptr;
     // An empty text empties the cell, as it does in the spreadsheet.
-    const bool emptyText = value.typeId() == QMetaType::QString && value.toString().isEmpty();
+    const bool emptyText = heldText && heldText->isEmpty();
     if (value.isNull() || !value.isValid() || emptyText) {
-        if (existing) {
+        if (Cell* existing = d.find(row, column)) {
             if (existing->kind == CellKind::Formula)
                 --d.formulaCount;
             existing->kind = CellKind::Empty;
@@ -100,31 +101,35 @@ void Worksheet::setValue(int row, int column, const QVariant& value)
         cell.number = value.toDouble();
         return;
     }
-    QString text = value.toString();
-    if (text.size() > xl::kMaxTextLength) {
-        const qsizetype length = text.size();
-        text.truncate(xl::kMaxTextLength);
+    QString converted;
+    if (!heldText) {
+        converted = value.toString();
+        heldText = &converted;
+    }
+    if (heldText->size() > xl::kMaxTextLength) {
+        const qsizetype length = heldText->size();
+        QString cut = heldText->left(xl::kMaxTextLength);
         // A surrogate pair is not split.
-        if (text.back().isHighSurrogate())
-            text.chop(1);
+        if (cut.back().isHighSurrogate())
+            cut.chop(1);
+        converted = std::move(cut);
+        heldText = &converted;
         if (d.textCut)
             d.textCut(QStringLiteral("Der Text für Zelle %1 im Blatt „%2“ ist %3 Zeichen lang; "
                                      "er wurde auf %4 Zeichen gekürzt.")
                           .arg(CellRange::cell(row, column).address(), d.name)
                           .arg(length)
-                          .arg(text.size()));
+                          .arg(converted.size()));
     }
+    const QString& text = *heldText;
     Cell& cell = d.touch(row, column);
     if (cell.kind == CellKind::Formula)
         --d.formulaCount;
     cell.kind = CellKind::Text;
     cell.text = d.internString(text);
     // Entering a text with line breaks turns wrapping on, as the spreadsheet does.
-    if (text.contains(u'\n') && !d.styles.at(cell.style).wrap) {
-        CellStyle style = d.styles.at(cell.style);
-        style.wrap = true;
-        cell.style = d.styles.intern(style);
-    }
+    if (text.contains(u'\n') && !d.styles.at(cell.style).wrap)
+        cell.style = d.styles.withChange(cell.style, {StyleChange::Property::Wrap, {}, 1});
 }
 
 void Worksheet::setFormula(int row, int column, const QString& formula)
@@ -173,39 +178,30 @@ bool Worksheet::isFormula(int row, int column) const
     return cell && cell->kind == CellKind::Formula;
 }
 
-void Worksheet::applyStyle(const CellRange& range, const std::function<void(CellStyle&)>& change)
+void Worksheet::applyStyle(const CellRange& range, const StyleChange& change)
 {
     checkRange(range);
     Data& d = *m_data;
-    // The same change maps each old style to one new one.
-    std::unordered_map<uint32_t, uint32_t> changed;
-    auto restyle = [&](Cell& cell) {
-        auto it = changed.find(cell.style);
-        if (it == changed.end()) {
-            CellStyle style = d.styles.at(cell.style);
-            change(style);
-            it = changed.emplace(cell.style, d.styles.intern(style)).first;
-        }
-        cell.style = it->second;
-    };
     if (isUnbounded(range)) {
         // Whole rows or the whole sheet: only the cells that exist change.
         for (auto it = d.rows.lower_bound(range.firstRow);
              it != d.rows.end() && it->first <= range.lastRow; ++it)
             for (Cell& cell : it->second.cells)
                 if (cell.column >= range.firstColumn && cell.column <= range.lastColumn)
-                    restyle(cell);
+                    cell.style = d.styles.withChange(cell.style, change);
         return;
     }
     for (int r = range.firstRow; r <= range.lastRow; ++r)
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
-            restyle(d.touch(r, c));
+        for (int c = range.firstColumn; c <= range.lastColumn; ++c) {
+            Cell& cell = d.touch(r, c);
+            cell.style = d.styles.withChange(cell.style, change);
+        }
 }
 
 void Worksheet::setNumberFormat(const CellRange& range, const QString& formatCode)
 {
     const QString code = formatCode.isEmpty() ? QStringLiteral("General") : formatCode;
-    applyStyle(range, [&](CellStyle& s) { s.numberFormat = code; });
+    applyStyle(range, {StyleChange::Property::NumberFormat, code});
 }
 
 QString Worksheet::numberFormat(int row, int column) const
@@ -215,7 +211,7 @@ QString Worksheet::numberFormat(int row, int column) const
 
 void Worksheet::setFontBold(const CellRange& range, bool bold)
 {
-    applyStyle(range, [&](CellStyle& s) { s.font.bold = bold; });
+    applyStyle(range, {StyleChange::Property::Bold, {}, bold ? 1.0 : 0.0});
 }
 
 void Worksheet::setFontSize(const CellRange& range, double points)
@@ -223,16 +219,12 @@ void Worksheet::setFontSize(const CellRange& range, double points)
     if (!(points >= 1 && points <= 409))
         throw WorkbookError(
             QStringLiteral("Die Schriftgröße %1 liegt außerhalb von 1 bis 409 Punkt.").arg(points));
-    applyStyle(range, [&](CellStyle& s) { s.font.size = points; });
+    applyStyle(range, {StyleChange::Property::FontSize, {}, points});
 }
 
 void Worksheet::setFontName(const CellRange& range, const QString& name)
 {
-    applyStyle(range, [&](CellStyle& s) {
-        s.font.name = name;
-        // A theme font scheme would override the name in the spreadsheet.
-        s.font.extraXml.remove(QRegularExpression(QStringLiteral("<scheme[^>]*/>")));
-    });
+    applyStyle(range, {StyleChange::Property::FontName, name});
 }
 
 CellFont Worksheet::font(int row, int column) const

@@ -20,6 +20,8 @@ struct BorderLine {
 };
 
 struct CellStyle;
+struct StyleChange;
+struct BorderChange;
 
 struct CellFont {
     QString name;
@@ -109,9 +111,8 @@ private:
     friend Data& sheetData(Worksheet& sheet);
     friend const Data& sheetData(const Worksheet& sheet);
 
-    void applyStyle(const CellRange& range, const std::function<void(CellStyle&)>& change);
-    void changeBorder(const CellRange& range, int index,
-                      const std::function<void(BorderLine&)>& change);
+    void applyStyle(const CellRange& range, const StyleChange& change);
+    void changeBorder(const CellRange& range, int index, const BorderChange& change);
 
     std::unique_ptr<Data> m_data;
 };

@@ -71,60 +71,71 @@ BorderSide readBoundary(const Worksheet::Data& d, int row, int column, int edge)
     return boundaryOf(d, d.find(row, column), neighbourCell(d, row, column, edge), edge);
 }
 
-void setSide(Worksheet::Data& d, Cell& cell, int edge, const BorderSide& side)
-{
-    if (d.styles.at(cell.style).side(edge) == side)
-        return;
-    cell.style = d.styles.withSide(cell.style, edge, side);
-}
+// The cells of one row while a border call runs along it: the row is found
+// once, not per cell. Rows stay where they are while borders change.
+class RowCursor {
+public:
+    RowCursor(Worksheet::Data& d, int number) : m_sheet(d), m_number(number) {}
 
-void changeBoundary(Worksheet::Data& d, int row, int column, int edge,
-                    const std::function<void(BorderLine&)>& change)
+    Cell* find(int column)
+    {
+        if (!m_looked) {
+            m_row = m_sheet.findRow(m_number);
+            m_looked = true;
+        }
+        return m_row ? m_row->find(column) : nullptr;
+    }
+    Cell& touch(int column)
+    {
+        Cell& cell = m_sheet.touch(m_number, column);
+        m_looked = false;
+        return cell;
+    }
+
+private:
+    Worksheet::Data& m_sheet;
+    int m_number;
+    Row* m_row = nullptr;
+    bool m_looked = false;
+};
+
+// Neighbouring cells mostly share their styles: the last answer is asked
+// again before the table is.
+struct LastBoundary {
+    bool known = false;
+    BoundaryChange change;
+    BoundaryStyles styles;
+};
+
+// One boundary of a border call: the cell at ownColumn of ownRow and its
+// neighbour across `edge` at otherColumn of otherRow (none off the sheet).
+void changeBoundary(Worksheet::Data& d, RowCursor& ownRow, int column, RowCursor* otherRow,
+                    int otherColumn, int edge, const BorderChange& change, LastBoundary& last)
 {
     // Each cell is looked up once; restyling a cell moves no other.
-    Cell* own = d.find(row, column);
-    Cell* other = neighbourCell(d, row, column, edge);
-    const int facing = oppositeEdge(edge);
-    const bool onOwn = own && !d.styles.at(own->style).side(edge).isNone();
-    const bool onOther = other && !d.styles.at(other->style).side(facing).isNone();
-    const BorderLine before = onOwn   ? d.styles.lineAt(own->style, edge)
-                              : other ? d.styles.lineAt(other->style, facing)
-                                      : BorderLine{};
-    BorderLine line = before;
-    change(line);
-    // A line moving over from the neighbour keeps its own kind (dashed, ...).
-    BorderSide side = !onOwn && other ? d.styles.at(other->style).side(facing) : BorderSide{};
-    // Taking a side's line away goes through the same table as any line.
-    if (onOther)
-        other->style = d.styles.withLine(other->style, facing, {});
-    if (line.lineStyle == xl::xlNone) {
-        if (own)
-            own->style = d.styles.withLine(own->style, edge, {});
-        return;
-    }
-    if (onOwn) {
-        // The line stays on this cell; unchanged, it is left alone.
-        if (!(line == before))
-            own->style = d.styles.withLine(own->style, edge, line);
-        return;
-    }
-    side.setLine(line);
-    setSide(d, own ? *own : d.touch(row, column), edge, side);
-}
-
-// The spreadsheet's border properties, one at a time: a colour or a weight
-// given to a side without a line draws a continuous line (thin unless the
-// weight says otherwise), as setting them in the spreadsheet does.
-void drawIfNone(BorderLine& line)
-{
-    if (line.lineStyle == xl::xlNone)
-        line = {xl::xlContinuous, xl::xlThin, xl::xlColorIndexAutomatic};
+    Cell* own = ownRow.find(column);
+    Cell* other = otherRow ? otherRow->find(otherColumn) : nullptr;
+    BoundaryChange boundary;
+    boundary.change = change;
+    boundary.edge = edge;
+    boundary.hasOwn = own != nullptr;
+    boundary.ownStyle = own ? own->style : d.columnStyle(column);
+    boundary.hasOther = other != nullptr;
+    boundary.otherStyle = other ? other->style : 0;
+    if (!last.known || !(last.change == boundary))
+        last = {true, boundary, d.styles.boundaryAfter(boundary)};
+    const BoundaryStyles& after = last.styles;
+    if (other)
+        other->style = after.otherStyle;
+    if (own)
+        own->style = after.ownStyle;
+    else if (after.makeOwn)
+        ownRow.touch(column).style = after.ownStyle;
 }
 
 } // namespace
 
-void Worksheet::changeBorder(const CellRange& requested, int index,
-                             const std::function<void(BorderLine&)>& change)
+void Worksheet::changeBorder(const CellRange& requested, int index, const BorderChange& change)
 {
     checkRange(requested);
     if (index < xl::xlEdgeLeft || index > xl::xlInsideHorizontal)
@@ -138,70 +149,75 @@ void Worksheet::changeBorder(const CellRange& requested, int index,
         if (range.lastRow < range.firstRow || range.lastColumn < range.firstColumn)
             return;
     }
+    LastBoundary last;
+    // A side along the row: the neighbour is in the same row.
+    const auto alongRow = [&](RowCursor& row, int column, int edge) {
+        const int otherColumn = edge == xl::xlEdgeLeft ? column - 1 : column + 1;
+        const bool onSheet = otherColumn >= 1 && otherColumn <= xl::kMaxColumns;
+        changeBoundary(d, row, column, onSheet ? &row : nullptr, otherColumn, edge, change, last);
+    };
+    // A side across rows: the neighbour is in the row above or below.
+    const auto acrossRows = [&](int r, int firstColumn, int lastColumn, int edge) {
+        const int otherNumber = edge == xl::xlEdgeTop ? r - 1 : r + 1;
+        const bool onSheet = otherNumber >= 1 && otherNumber <= xl::kMaxRows;
+        RowCursor row(d, r);
+        RowCursor other(d, otherNumber);
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            changeBoundary(d, row, c, onSheet ? &other : nullptr, c, edge, change, last);
+    };
     switch (index) {
     case xl::xlEdgeLeft:
     case xl::xlEdgeRight: {
         const int column = index == xl::xlEdgeLeft ? range.firstColumn : range.lastColumn;
-        for (int r = range.firstRow; r <= range.lastRow; ++r)
-            changeBoundary(d, r, column, index, change);
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            RowCursor row(d, r);
+            alongRow(row, column, index);
+        }
         break;
     }
     case xl::xlEdgeTop:
-    case xl::xlEdgeBottom: {
-        const int row = index == xl::xlEdgeTop ? range.firstRow : range.lastRow;
-        for (int c = range.firstColumn; c <= range.lastColumn; ++c)
-            changeBoundary(d, row, c, index, change);
+    case xl::xlEdgeBottom:
+        acrossRows(index == xl::xlEdgeTop ? range.firstRow : range.lastRow, range.firstColumn,
+                   range.lastColumn, index);
         break;
-    }
     case xl::xlInsideVertical:
-        for (int r = range.firstRow; r <= range.lastRow; ++r)
+        for (int r = range.firstRow; r <= range.lastRow; ++r) {
+            RowCursor row(d, r);
             for (int c = range.firstColumn; c < range.lastColumn; ++c)
-                changeBoundary(d, r, c, xl::xlEdgeRight, change);
+                alongRow(row, c, xl::xlEdgeRight);
+        }
         break;
     case xl::xlInsideHorizontal:
         for (int r = range.firstRow; r < range.lastRow; ++r)
-            for (int c = range.firstColumn; c <= range.lastColumn; ++c)
-                changeBoundary(d, r, c, xl::xlEdgeBottom, change);
+            acrossRows(r, range.firstColumn, range.lastColumn, xl::xlEdgeBottom);
         break;
     }
 }
 
 void Worksheet::setBorderLineStyle(const CellRange& range, int index, int lineStyle)
 {
-    changeBorder(range, index, [lineStyle](BorderLine& line) {
-        if (lineStyle == xl::xlNone) {
-            line = {};
-            return;
-        }
-        drawIfNone(line);
-        line.lineStyle = xl::xlContinuous;
-    });
+    BorderLine value;
+    value.lineStyle = lineStyle;
+    changeBorder(range, index, {BorderChange::Property::LineStyle, value});
 }
 
 void Worksheet::setBorderWeight(const CellRange& range, int index, int weight)
 {
-    changeBorder(range, index, [weight](BorderLine& line) {
-        drawIfNone(line);
-        line.weight = weight;
-    });
+    BorderLine value;
+    value.weight = weight;
+    changeBorder(range, index, {BorderChange::Property::Weight, value});
 }
 
 void Worksheet::setBorderColorIndex(const CellRange& range, int index, int colorIndex)
 {
-    changeBorder(range, index, [colorIndex](BorderLine& line) {
-        drawIfNone(line);
-        line.colorIndex = colorIndex;
-    });
+    BorderLine value;
+    value.colorIndex = colorIndex;
+    changeBorder(range, index, {BorderChange::Property::ColorIndex, value});
 }
 
 void Worksheet::setBorder(const CellRange& range, int index, const BorderLine& line)
 {
-    changeBorder(range, index, [&line](BorderLine& side) {
-        if (line.lineStyle == xl::xlNone)
-            side = {};
-        else
-            side = {xl::xlContinuous, line.weight, line.colorIndex};
-    });
+    changeBorder(range, index, {BorderChange::Property::Line, line});
 }
 
 BorderLine Worksheet::border(int row, int column, int edgeIndex) const

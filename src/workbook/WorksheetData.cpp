@@ -98,20 +98,37 @@ Cell& Worksheet::Data::touch(int row, int column)
 {
     Row* found = findRow(row);
     if (!found) {
+        // A new row mostly gets as many cells as the one written before it.
+        const Row* previous = m_cachedRow.recent.row;
         found = &rows[row];
+        if (previous)
+            found->cells.reserve(previous->cells.size());
         m_cachedRow.before = m_cachedRow.recent;
         m_cachedRow.recent = {row, found};
     }
     Row& r = *found;
-    const bool isNew = r.find(column) == nullptr;
-    Cell& cell = r.touch(column);
-    if (isNew) {
+    if (r.cells.empty() || r.cells.back().column < column) {
+        // Cells arrive mostly left to right: a new one at the end, found
+        // without a search.
+        Cell& cell = r.cells.emplace_back();
+        cell.column = static_cast<uint16_t>(column);
         // A new cell takes its column's style, as the spreadsheet shows it.
-        for (const ColumnSpec& spec : columns)
-            if (column >= spec.first && column <= spec.last)
-                cell.style = spec.style;
+        cell.style = columnStyle(column);
+        return cell;
     }
+    if (Cell* existing = r.find(column))
+        return *existing;
+    Cell& cell = r.touch(column);
+    cell.style = columnStyle(column);
     return cell;
+}
+
+uint32_t Worksheet::Data::columnStyle(int column) const
+{
+    for (const ColumnSpec& spec : columns)
+        if (column >= spec.first && column <= spec.last)
+            return spec.style;
+    return 0;
 }
 
 double Worksheet::Data::columnWidth(int column) const

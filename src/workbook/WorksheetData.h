@@ -2,6 +2,7 @@
 
 #include "workbook/CellStyle.h"
 #include "workbook/Interner.h"
+#include "workbook/MergedRanges.h"
 #include "workbook/Worksheet.h"
 
 #include <cstdint>
@@ -74,7 +75,7 @@ struct Worksheet::Data {
     std::map<int, Row> rows; // after erasing or moving rows, call forgetCachedRow()
     Interner<QString> strings;
     StyleTable styles;
-    std::vector<CellRange> merges;
+    MergedRanges merges;
     std::vector<ColumnSpec> columns; // sorted, not overlapping
     double defaultColumnWidth = 9.140625;
     double defaultRowHeight = 15; // points
@@ -105,6 +106,8 @@ struct Worksheet::Data {
     Cell& touch(int row, int column);
     QString text(const Cell& cell) const { return strings[cell.text]; }
     double columnWidth(int column) const;
+    // The style a new cell of the column takes.
+    uint32_t columnStyle(int column) const;
     void setColumnWidth(int column, double width);
 
 private:

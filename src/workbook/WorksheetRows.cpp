@@ -36,31 +36,33 @@ void Worksheet::merge(const CellRange& range)
     // Overlapped merges join the new one; the joined area may reach further
     // merges, so grow until nothing more overlaps.
     CellRange area = range;
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (const CellRange& m : d.merges) {
-            if (m.intersects(area)) {
-                const CellRange joined = boundingRange(area, m);
-                if (!(joined == area)) {
-                    area = joined;
-                    grown = true;
+    if (d.merges.overlaps(area)) {
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (const CellRange& m : d.merges) {
+                if (m.intersects(area)) {
+                    const CellRange joined = boundingRange(area, m);
+                    if (!(joined == area)) {
+                        area = joined;
+                        grown = true;
+                    }
                 }
             }
         }
+        d.merges.removeIf([&](const CellRange& m) { return m.intersects(area); });
     }
-    std::erase_if(d.merges, [&](const CellRange& m) { return m.intersects(area); });
     for (auto it = d.rows.lower_bound(area.firstRow);
          it != d.rows.end() && it->first <= area.lastRow; ++it)
         for (Cell& cell : it->second.cells)
             if (area.contains(it->first, cell.column) &&
                 !(it->first == area.firstRow && cell.column == area.firstColumn))
                 clearValue(d, cell);
-    d.merges.push_back(area);
+    d.merges.add(area);
 }
 
 std::vector<CellRange> Worksheet::mergedRanges() const
 {
-    return m_data->merges;
+    return m_data->merges.ranges();
 }
 
 void Worksheet::deleteRows(int firstRow, int lastRow)
@@ -98,7 +100,7 @@ void Worksheet::deleteRows(int firstRow, int lastRow)
         if (m.firstRow != m.lastRow || m.firstColumn != m.lastColumn)
             merges.push_back(m);
     }
-    d.merges = std::move(merges);
+    d.merges.assign(std::move(merges));
     if (d.formulaCount > 0) {
         for (auto& [r, row] : d.rows)
             for (Cell& cell : row.cells)
@@ -138,9 +140,8 @@ void Worksheet::copyRows(int firstRow, int lastRow, int targetRow)
                 --d.formulaCount;
     d.forgetCachedRow();
     d.rows.erase(d.rows.lower_bound(targetRow), d.rows.upper_bound(targetLast));
-    std::erase_if(d.merges, [&](const CellRange& m) {
-        return m.lastRow >= targetRow && m.firstRow <= targetLast;
-    });
+    d.merges.removeIf(
+        [&](const CellRange& m) { return m.lastRow >= targetRow && m.firstRow <= targetLast; });
     for (auto& [r, row] : source) {
         for (Cell& cell : row.cells) {
             if (cell.kind == CellKind::Formula) {
@@ -153,7 +154,7 @@ void Worksheet::copyRows(int firstRow, int lastRow, int targetRow)
     for (CellRange m : sourceMerges) {
         m.firstRow += delta;
         m.lastRow += delta;
-        d.merges.push_back(m);
+        d.merges.add(m);
     }
 }
 

@@ -49,5 +49,28 @@ TEST(ColumnFitTest, WidthsFollowTheShownTextFontAndMerges)
     EXPECT_DOUBLE_EQ(sheet.columnWidth(10), untouched);
 }
 
+// Texts and numbers that recur are measured once, but for each font and
+// each format of their cells.
+TEST(ColumnFitTest, RecurringTextsAndNumbersFitPerFontAndFormat)
+{
+    Worksheet sheet(QStringLiteral("S"));
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = 1; column <= 4; ++column)
+            sheet.setValue(row, column, QStringLiteral("Summe Kubatur"));
+        sheet.setValue(row, 5, 12.5);
+        sheet.setValue(row, 6, 12.5);
+    }
+    sheet.setFontSize(CellRange::cell(3, 2), 16);
+    sheet.setFontBold(CellRange::cell(2, 3), true);
+    sheet.setFontBold(CellRange::cell(3, 4), true);
+    sheet.setFontSize(CellRange::cell(3, 4), 16);
+    sheet.setNumberFormat(CellRange{1, 6, 3, 6}, QStringLiteral("0.000"));
+    sheet.autoFitColumns();
+    EXPECT_GT(sheet.columnWidth(2), sheet.columnWidth(1));
+    EXPECT_GT(sheet.columnWidth(3), sheet.columnWidth(1));
+    EXPECT_GT(sheet.columnWidth(4), sheet.columnWidth(2));
+    EXPECT_GT(sheet.columnWidth(6), sheet.columnWidth(5));
+}
+
 } // namespace
 } // namespace kl

@@ -52,4 +52,27 @@ TEST(Interner, AssignedDuplicatesKeepTheirIndexAndTheFirstIsFound)
     EXPECT_EQ(interner.intern("c"), 0u);
 }
 
+// Many values make the table grow several times; every one is still found
+// at the index it got first, also through the looser test.
+TEST(Interner, ValuesAreFoundAgainAfterTheTableGrew)
+{
+    Interner<QString> plain;
+    Interner<QString, int, CaseFoldHash, SameCaseFolded> folded;
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(plain.insert(QStringLiteral("Los %1").arg(i)), std::make_pair(uint32_t(i), true));
+        ASSERT_EQ(folded.insert(QStringLiteral("Los %1").arg(i)), std::make_pair(i, true));
+    }
+    for (int i = 4999; i >= 0; --i) {
+        ASSERT_EQ(plain.insert(QStringLiteral("Los %1").arg(i)),
+                  std::make_pair(uint32_t(i), false));
+        ASSERT_EQ(folded.insert(QStringLiteral("LOS %1").arg(i)), std::make_pair(i, false));
+    }
+    EXPECT_EQ(plain.intern(QStringLiteral("LOS 7")), 5000u);
+    std::vector<QString> repeated(plain.values());
+    repeated.push_back(QStringLiteral("Los 12"));
+    plain.assign(repeated);
+    EXPECT_EQ(plain.intern(QStringLiteral("Los 12")), 12u);
+    EXPECT_EQ(plain.intern(QStringLiteral("Los 5001")), 5002u);
+}
+
 } // namespace

@@ -133,6 +133,37 @@ TEST(WorksheetBordersTest, WholeLineAtOnceAsThePropertiesInTurn)
     }
 }
 
+// One call along a row meets neighbours with other lines and cells that do
+// not exist yet; each side follows its own neighbour, whatever the cell
+// before it became.
+TEST(WorksheetBordersTest, EachSideOfARunFollowsItsOwnNeighbour)
+{
+    const BorderLine medium3{xlContinuous, xlMedium, 3};
+    const BorderLine thin3{xlContinuous, xlThin, 3};
+    Worksheet sheet(QStringLiteral("S"));
+    // Row 1 above the run: B thin, C medium, E medium; A, D and F without.
+    sheet.setBorder(CellRange::parse(QStringLiteral("B1")), xlEdgeBottom, kThin);
+    sheet.setBorder(CellRange::parse(QStringLiteral("C1")), xlEdgeBottom, kMedium);
+    sheet.setBorder(CellRange::parse(QStringLiteral("E1")), xlEdgeBottom, kMedium);
+    // In row 2, only D exists before the call, with a value.
+    sheet.setValue(2, 4, QStringLiteral("da"));
+    sheet.setBorderColorIndex(CellRange::parse(QStringLiteral("A2:F2")), xlEdgeTop, 3);
+    const BorderLine expected[] = {thin3, thin3, medium3, thin3, medium3, thin3};
+    for (int column = 1; column <= 6; ++column) {
+        EXPECT_EQ(sheet.border(2, column, xlEdgeTop), expected[column - 1]) << column;
+        EXPECT_EQ(sheet.border(1, column, xlEdgeBottom), expected[column - 1]) << column;
+    }
+    EXPECT_EQ(sheet.value(2, 4).toString(), QStringLiteral("da"));
+    // The same call on a row below, without neighbours, draws the thin line
+    // everywhere, and taking it away again leaves row 1 as it was.
+    sheet.setBorderColorIndex(CellRange::parse(QStringLiteral("A5:F5")), xlEdgeTop, 3);
+    for (int column = 1; column <= 6; ++column)
+        EXPECT_EQ(sheet.border(5, column, xlEdgeTop), thin3) << column;
+    sheet.setBorderLineStyle(CellRange::parse(QStringLiteral("A2:F2")), xlEdgeTop, xlNone);
+    for (int column = 1; column <= 6; ++column)
+        EXPECT_EQ(sheet.border(1, column, xlEdgeBottom), kNone) << column;
+}
+
 TEST(WorksheetBordersTest, NoneRemovesTheLineFromBothNeighbours)
 {
     Worksheet sheet(QStringLiteral("S"));

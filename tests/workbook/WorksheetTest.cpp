@@ -111,6 +111,40 @@ TEST(WorksheetTest, FormatsAndFontsOnRanges)
     EXPECT_FALSE(sheet.font(2, 1).bold);
 }
 
+// A format given to a range changes each cell's style on its own: what one
+// cell's style became must not be taken for another style, nor for another
+// format of the same style.
+TEST(WorksheetTest, EachCellKeepsItsOwnStyleUnderARangeFormat)
+{
+    Worksheet sheet(QStringLiteral("S"));
+    sheet.setFontBold(range("A1"), true);
+    sheet.setFontSize(range("B1"), 14);
+    sheet.setValue(1, 3, QStringLiteral("zwei\nZeilen"));
+    for (int row = 1; row <= 2; ++row)
+        sheet.setNumberFormat(CellRange{row, 1, row, 4}, QStringLiteral("0.000"));
+    sheet.setNumberFormat(range("B1"), QStringLiteral("0"));
+    sheet.setFontName(range("A1:D2"), QStringLiteral("Arial"));
+    const struct {
+        const char* cell;
+        CellFont font;
+        const char* format;
+        bool wrap;
+    } cases[] = {
+        {"A1", {QStringLiteral("Arial"), 11, true}, "0.000", false},
+        {"B1", {QStringLiteral("Arial"), 14, false}, "0", false},
+        {"C1", {QStringLiteral("Arial"), 11, false}, "0.000", true},
+        {"D1", {QStringLiteral("Arial"), 11, false}, "0.000", false},
+        {"B2", {QStringLiteral("Arial"), 11, false}, "0.000", false},
+    };
+    for (const auto& c : cases) {
+        const CellRange cell = range(c.cell);
+        EXPECT_EQ(sheet.font(cell.firstRow, cell.firstColumn), c.font) << c.cell;
+        EXPECT_EQ(sheet.numberFormat(cell.firstRow, cell.firstColumn), QLatin1String(c.format))
+            << c.cell;
+        EXPECT_EQ(sheet.wrapText(cell.firstRow, cell.firstColumn), c.wrap) << c.cell;
+    }
+}
+
 struct MergeCase {
     std::vector<const char*> merges;
     std::vector<CellRange> expected;
@@ -125,6 +159,10 @@ TEST(WorksheetTest, MergesJoinOverlapsAndKeepTheTopLeftValue)
         {{"A1:B1", "D1:E1", "B1:D1"}, {range("A1:E1")}},
         {{"A1:B1", "A3:B3"}, {range("A1:B1"), range("A3:B3")}},
         {{"C3"}, {}},
+        // A tall merge reaches rows far below its first one.
+        {{"A1:A100", "C2:D2", "C50:D50", "A60:B60"},
+         {range("C2:D2"), range("C50:D50"), range("A1:B100")}},
+        {{"A90:B90", "C1:C95", "B80:C80"}, {range("A1:C95")}},
     };
     for (const MergeCase& c : cases) {
         Worksheet sheet(QStringLiteral("S"));
