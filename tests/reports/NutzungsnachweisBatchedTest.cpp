@@ -43,7 +43,7 @@ TEST(NutzungsnachweisBatchedStatements, LocationStatementReadsAsTheServerTakesIt
         "left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.id_waldort "
         "= l.id_waldort and isnull(l.na,'') = isnull(naturalvollzug.na,'') ",
         "where l.liste in (?,?,?) ",
-        ") as detail group by wo1, wo2, wo3, wo4, wo5, wo6, flaeche ",
+        ") as detail group by flaeche, wo1, wo2, wo3, wo4, wo5, wo6 ",
         "order by wo1, wo2, wo3, wo4, wo5, wo6, flaeche",
     });
     const SqlStatement statement =
@@ -74,7 +74,7 @@ TEST(NutzungsnachweisBatchedStatements, UseTypeStatementReadsAsTheServerTakesIt)
         "left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.na = l.na "
         "and l.id_waldort = naturalvollzug.id_waldort ",
         "where l.liste in (?,?) ",
-        "group by nutzungsart.na_lang, naturalvollzug.id, nutzungsart.id, naturalvollzug.flaeche ",
+        "group by naturalvollzug.id, nutzungsart.id, nutzungsart.na_lang, naturalvollzug.flaeche ",
         ") as detail group by na_lang with rollup ",
         "order by grouping(na_lang), na_lang",
     });
