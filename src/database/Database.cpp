@@ -360,8 +360,8 @@ ReadAhead Database::start(const SqlStatement& statement, RowDigest digest, Wante
             QVariantList bound;
             for (const QVariant& value : statement.values(m_impl->dialect))
                 bound << bindable(value, m_impl->dialect);
-            job =
-                readers->submit(statement.text(m_impl->dialect), std::move(bound), digest, wanted);
+            job = readers->submit(statement.text(m_impl->dialect), std::move(bound), digest, wanted,
+                                  statement.sqliteHelperIndexes());
             // Counted here; a reader's failure runs it again, not counted.
             ++m_impl->executedStatements;
         } catch (const std::bad_alloc&) {

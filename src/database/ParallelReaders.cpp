@@ -1,6 +1,7 @@
 #include "database/ParallelReaders.h"
 
 #include "database/DatabaseError.h"
+#include "database/IndexedCopy.h"
 #include "database/SqliteConnection.h"
 #include "database/ThreadClock.h"
 
@@ -78,13 +79,15 @@ ParallelReaders::~ParallelReaders()
 }
 
 std::shared_ptr<ReaderJob> ParallelReaders::submit(QString text, QVariantList values,
-                                                   RowDigest digest, WantedRows wanted)
+                                                   RowDigest digest, WantedRows wanted,
+                                                   std::vector<HelperIndex> helperIndexes)
 {
     auto job = std::make_shared<ReaderJob>();
     job->text = std::move(text);
     job->values = std::move(values);
     job->digest = std::move(digest);
     job->wanted = wanted;
+    job->helperIndexes = std::move(helperIndexes);
     {
         const std::lock_guard lock(m_mutex);
         m_submitted.push_back(job);
@@ -158,6 +161,8 @@ void ParallelReaders::serve(const QString& file, const FileIdentity& identity, i
 
 void ParallelReaders::run(SqliteConnection& connection)
 {
+    // The helper indexes this connection has, or has tried to make.
+    std::vector<QString> helped;
     for (;;) {
         std::shared_ptr<ReaderJob> job;
         {
@@ -176,6 +181,15 @@ void ParallelReaders::run(SqliteConnection& connection)
         bool failed = false;
         std::optional<DatabaseError> timeLimit;
         try {
+            // The reader's read transaction holds one state of the file for
+            // its whole life: a copy made once serves every later statement.
+            for (const HelperIndex& index : job->helperIndexes) {
+                const QString key = index.table.toLower() + u'(' + index.columns.join(u',') + u')';
+                if (std::find(helped.begin(), helped.end(), key) == helped.end()) {
+                    helped.push_back(key);
+                    makeIndexedCopy(connection, index);
+                }
+            }
             rows = connection.run(job->text, job->values);
             // A digest that fails is done again with the statement where
             // it is taken.

@@ -28,6 +28,7 @@ struct ReaderJob {
     QVariantList values;
     RowDigest digest; // set before the job is queued
     WantedRows wanted = WantedRows::Later;
+    std::vector<HelperIndex> helperIndexes;
     State state = State::Queued;
     bool failed = false; // the reader could not give the rows
     // It ran past the time limit: not run again. Kept as a value, since an
@@ -64,8 +65,10 @@ public:
 
     // Queues the statement; statements begin in the order given, those
     // wanted soon before those wanted later.
+    // A reader makes the statement's helper indexes first, once each.
     std::shared_ptr<ReaderJob> submit(QString text, QVariantList values, RowDigest digest = {},
-                                      WantedRows wanted = WantedRows::Later);
+                                      WantedRows wanted = WantedRows::Later,
+                                      std::vector<HelperIndex> helperIndexes = {});
     // The rows of a statement, waiting while a reader runs it. None when no
     // reader has begun it (it is withdrawn: the caller would only wait) or
     // when its reader failed: the caller runs it itself. One that ran past

@@ -90,4 +90,10 @@ QString SqlStatement::text(SqlDialect dialect) const
     return lines.join(dialect == SqlDialect::SqlServer ? QLatin1Char('\r') : QLatin1Char('\n'));
 }
 
+SqlStatement& SqlStatement::sqliteHelperIndex(const QString& table, const QStringList& columns)
+{
+    m_helperIndexes.push_back({table, columns});
+    return *this;
+}
+
 } // namespace kl

@@ -10,6 +10,12 @@
 
 namespace kl {
 
+// An index that a statement needs: the table and its leading columns.
+struct HelperIndex {
+    QString table;
+    QStringList columns;
+};
+
 // One statement, one source, two renderings. Each line is a fragment as the
 // SQL Server text has it; where SQLite needs other words, the line's SqlText
 // carries its SQLite form beside it. Values are bound positionally as "?", in the
@@ -39,6 +45,12 @@ public:
                                    const QString& table,
                                    const QString& in = QStringLiteral(" in "));
 
+    // On SQLite, whose file the run may not change: an index that makes the
+    // statement fast, on columns of table. A reader that lacks it reads an
+    // indexed copy of the table in its own temporary schema instead.
+    SqlStatement& sqliteHelperIndex(const QString& table, const QStringList& columns);
+    const std::vector<HelperIndex>& sqliteHelperIndexes() const { return m_helperIndexes; }
+
     QString text(SqlDialect dialect) const;
     // The values of the SQL Server text.
     const QVariantList& values() const { return m_values; }
@@ -52,6 +64,7 @@ private:
     std::vector<SqlText> m_lines;
     QVariantList m_values;
     QVariantList m_sqliteValues;
+    std::vector<HelperIndex> m_helperIndexes;
 };
 
 } // namespace kl

@@ -32,6 +32,10 @@ void volumeJoin(SqlStatement& s)
            "listenart on listenart.listenart = logs.listenart) as v on v.id_log = l.id_log ");
 }
 
+// A log finds its areas by its location, then its list number: on a
+// database without such an index a reader makes one on a copy.
+const QStringList kAreasByLocation{QStringLiteral("id_waldort"), QStringLiteral("liste")};
+
 } // namespace
 
 // A log finds its areas on SQLite through naturalvollzug_by_location: its
@@ -53,6 +57,7 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
            "naturalvollzug.id_waldort = l.id_waldort and " + collated(isNull("l.na", "''")) +
            " = " + isNull("naturalvollzug.na", "''") + " ");
     appendListCondition(s, listNumbers);
+    s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
     // The area goes first: the grouping sorts every log row, and a number
     // tells most of them apart before six texts are compared in kl_text.
     // The groups and the order of the rows within each stay as they are.
@@ -83,6 +88,7 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
            sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
            " and l.id_waldort = naturalvollzug.id_waldort ");
     appendListCondition(s, listNumbers);
+    s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
     // The numbers first, for the same reason as above; each use type meets
     // its groups in the order it met them before.
     s.line("group by naturalvollzug.id, nutzungsart.id, " + collated("nutzungsart.na_lang") +
