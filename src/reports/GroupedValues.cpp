@@ -109,6 +109,7 @@ int ValueIds::add(QVariant value)
     if (group == m_groupOfKey.constEnd())
         group = m_groupOfKey.insert(key, static_cast<int>(m_groupOfKey.size()));
     m_groups.push_back(group.value());
+    m_utf8.push_back(kindOf(value) == Kind::Text ? value.toString().toUtf8() : QByteArray());
     m_values.push_back(std::move(value));
     return static_cast<int>(m_values.size() - 1);
 }
@@ -143,6 +144,18 @@ int ValueIds::idOf(const RowSet& rows, qsizetype column)
     return id;
 }
 
+int ValueIds::compare(int left, int right) const
+{
+    if (left == right)
+        return 0;
+    const QVariant& a = value(left);
+    const QVariant& b = value(right);
+    if (kindOf(a) == Kind::Text && kindOf(b) == Kind::Text)
+        return compareTextsAsSqlServer(m_utf8[static_cast<std::size_t>(left)],
+                                       m_utf8[static_cast<std::size_t>(right)]);
+    return compareInTextCollation(a, b);
+}
+
 void GroupedRows::add(const Ids& ids, const ValueIds& values)
 {
     Ids groups{};
@@ -169,8 +182,7 @@ std::vector<std::vector<std::vector<int>>> GroupedRows::inGroupOrder(const Value
         ordered.push_back(&group);
     std::sort(ordered.begin(), ordered.end(), [&](const Group* left, const Group* right) {
         for (std::size_t i = 0; i < m_columns; ++i) {
-            const int result = compareInTextCollation(values.value(left->ids[i].front()),
-                                                      values.value(right->ids[i].front()));
+            const int result = values.compare(left->ids[i].front(), right->ids[i].front());
             if (result != 0)
                 return result < 0;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -34,6 +35,8 @@ public:
     int idOf(const RowSet& rows, qsizetype column);
     const QVariant& value(int id) const { return m_values[static_cast<std::size_t>(id)]; }
     int groupOf(int id) const { return m_groups[static_cast<std::size_t>(id)]; }
+    // compareInTextCollation of two values by their ids.
+    int compare(int left, int right) const;
 
 private:
     int add(QVariant value);
@@ -44,6 +47,7 @@ private:
     QHash<QString, int> m_groupOfKey;
     std::vector<QVariant> m_values;
     std::vector<int> m_groups;
+    std::vector<QByteArray> m_utf8; // of the texts, for the collation
 };
 
 // The rows of one lot grouped as "group by k1 collate kl_text, ..." groups

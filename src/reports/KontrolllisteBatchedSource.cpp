@@ -21,8 +21,9 @@ QString sameText(const QString& text)
     return sameTextKey(text);
 }
 
-// Lists per statement that reads logs one by one: small enough that a part
-// of the next chunk is read while the last chunk is written.
+// Lists per statement that reads the logs of lots: small enough that the
+// parts of the next chunk are read side by side while the last chunk is
+// written.
 constexpr qsizetype kListsPerLogRead = 64;
 
 template <typename Each> void forChunks(const QStringList& values, Each each)
@@ -159,7 +160,7 @@ private:
     // The statements of a chunk whose values come from the lists alone.
     struct Started {
         QStringList lists;
-        ReadAhead lots;
+        std::vector<ReadAhead> lots;
         // Per part of the chunk's lists.
         std::vector<ReadAhead> lotLogs;
         std::vector<std::shared_ptr<std::unordered_map<QString, LotCodes>>> codes;
@@ -191,7 +192,9 @@ private:
                 soon));
             started.parties.push_back(std::move(parties));
         }
-        started.lots = m_database.start(lotsStatement(lists), {}, soon);
+        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead)
+            started.lots.push_back(
+                m_database.start(lotsStatement(lists.mid(first, kListsPerLogRead)), {}, soon));
         for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead) {
             auto codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
             started.lotLogs.push_back(m_database.start(
@@ -316,7 +319,20 @@ private:
 
     void readLots(Chunk& chunk)
     {
-        RowSet rows = m_started.lots.take();
+        for (ReadAhead& part : m_started.lots)
+            readLotRows(chunk, part.take());
+        // The vectors are complete: pointers into them stay valid.
+        for (KontrolllisteList& list : chunk.lists) {
+            for (KontrolllisteLot& lot : list.lots) {
+                if (!lot.dsart.isNull())
+                    chunk.lots.insert(lotKey(list.listNumber, lot.los, lot.dsart), &lot);
+            }
+        }
+    }
+
+    // A list's lots come from one part, in the order of the lot query.
+    void readLotRows(Chunk& chunk, RowSet rows)
+    {
         for (; !rows.eof(); rows.moveNext()) {
             if (KontrolllisteList* list = listOf(chunk, rows)) {
                 KontrolllisteLot lot;
@@ -335,13 +351,6 @@ private:
                         lot.averagePieceVolumes.push_back(rows.field(QStringLiteral("dkub")));
                 }
                 list->lots.push_back(std::move(lot));
-            }
-        }
-        // The vectors are complete: pointers into them stay valid.
-        for (KontrolllisteList& list : chunk.lists) {
-            for (KontrolllisteLot& lot : list.lots) {
-                if (!lot.dsart.isNull())
-                    chunk.lots.insert(lotKey(list.listNumber, lot.los, lot.dsart), &lot);
             }
         }
     }

@@ -53,7 +53,10 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
            "naturalvollzug.id_waldort = l.id_waldort and " + collated(isNull("l.na", "''")) +
            " = " + isNull("naturalvollzug.na", "''") + " ");
     appendListCondition(s, listNumbers);
-    s.line(") as detail group by " + locationLevelsGrouped() + ", flaeche ");
+    // The area goes first: the grouping sorts every log row, and a number
+    // tells most of them apart before six texts are compared in kl_text.
+    // The groups and the order of the rows within each stay as they are.
+    s.line(") as detail group by flaeche, " + locationLevelsGrouped() + " ");
     s.line("order by " + locationLevelsGrouped() + ", flaeche");
     return s;
 }
@@ -80,8 +83,10 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
            sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
            " and l.id_waldort = naturalvollzug.id_waldort ");
     appendListCondition(s, listNumbers);
-    s.line("group by " + collated("nutzungsart.na_lang") +
-           ", naturalvollzug.id, nutzungsart.id, naturalvollzug.flaeche ");
+    // The numbers first, for the same reason as above; each use type meets
+    // its groups in the order it met them before.
+    s.line("group by naturalvollzug.id, nutzungsart.id, " + collated("nutzungsart.na_lang") +
+           ", naturalvollzug.flaeche ");
     s.line(SqlText(") as detail group by na_lang with rollup ",
                    ") " + sqliteUseTypeRows(QStringLiteral("detail"))));
     s.line(SqlText("order by grouping(na_lang), na_lang",

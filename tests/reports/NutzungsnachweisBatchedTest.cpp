@@ -43,7 +43,7 @@ TEST(NutzungsnachweisBatchedStatements, LocationStatementReadsAsTheServerTakesIt
         "left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.id_waldort "
         "= l.id_waldort and isnull(l.na,'') = isnull(naturalvollzug.na,'') ",
         "where l.liste in (?,?,?) ",
-        ") as detail group by wo1, wo2, wo3, wo4, wo5, wo6, flaeche ",
+        ") as detail group by flaeche, wo1, wo2, wo3, wo4, wo5, wo6 ",
         "order by wo1, wo2, wo3, wo4, wo5, wo6, flaeche",
     });
     const SqlStatement statement =
@@ -74,7 +74,7 @@ TEST(NutzungsnachweisBatchedStatements, UseTypeStatementReadsAsTheServerTakesIt)
         "left join naturalvollzug on naturalvollzug.liste = l.liste and naturalvollzug.na = l.na "
         "and l.id_waldort = naturalvollzug.id_waldort ",
         "where l.liste in (?,?) ",
-        "group by nutzungsart.na_lang, naturalvollzug.id, nutzungsart.id, naturalvollzug.flaeche ",
+        "group by naturalvollzug.id, nutzungsart.id, nutzungsart.na_lang, naturalvollzug.flaeche ",
         ") as detail group by na_lang with rollup ",
         "order by grouping(na_lang), na_lang",
     });
@@ -262,6 +262,46 @@ TEST(NutzungsnachweisBatchedSource, WritesTheSheetsOfTheExactStatementsOnCaseVar
                       {"Holzliste", {"999"}},
                       {"Holzliste", {"104"}}},
                      "case variants");
+}
+
+// Volumes whose sum depends on the order they are added in: 1e16 + 1 rounds
+// back to 1e16. The logs of one location (two rows of equal texts) and of one
+// use type alternate between the rows, so that a source adding them per
+// location row or in any order but the logs' own would not show 1.
+const char* const kOrderedSumsSql = R"(
+    insert into listenart values (1, 'Holzliste', 0);
+    insert into waldort values (1, 'A', 'B', null, null, null, null),
+        (2, 'a', 'b', null, null, null, null);
+    insert into nutzungsart values (1, 'E', 'Endnutzung'), (2, 'VN', 'Vornutzung');
+    insert into logs (id_log, liste, listenart, id_waldort, na, kubatur) values
+        (1, '201', 1, 1, 'E', 1e16),
+        (2, '201', 1, 2, 'e', 1),
+        (3, '201', 1, 1, 'E', -1e16),
+        (4, '201', 1, 2, 'E', 1),
+        (5, '201', 1, 1, 'VN', 0.5);
+    insert into naturalvollzug values (1, '201', 1, 'VN', 2.5);
+)";
+
+TEST(NutzungsnachweisBatchedSource, AddsTheVolumesOfAGroupInTheOrderOfTheLogs)
+{
+    test::SqliteFixture fixture(kOrderedSumsSql);
+    auto database = Database::open(fixture.connectionText());
+    expectSameSheets(*database, {{"Holzliste", {"201"}}}, "ordered sums");
+    const SheetRun location =
+        writeSheet(*database, Sheet::WO, StatementSource::Batched, "Holzliste", {"201"});
+    const Worksheet& wo = location.workbook->activate("NutzungsnachweisWO");
+    EXPECT_EQ(wo.value(14, 1).toString(), "A/B");
+    EXPECT_EQ(wo.value(14, 2).toDouble(), 1.0);
+    EXPECT_TRUE(wo.value(14, 6).isNull());
+    EXPECT_EQ(wo.value(15, 2).toDouble(), 0.5);
+    EXPECT_EQ(wo.value(15, 6).toDouble(), 2.5);
+    const SheetRun useType =
+        writeSheet(*database, Sheet::NA, StatementSource::Batched, "Holzliste", {"201"});
+    const Worksheet& na = useType.workbook->activate("NutzungsnachweisNA");
+    EXPECT_EQ(na.value(14, 1).toString(), "Endnutzung");
+    EXPECT_EQ(na.value(14, 2).toDouble(), 1.0);
+    EXPECT_EQ(na.value(15, 1).toString(), "Vornutzung");
+    EXPECT_EQ(na.value(15, 6).toDouble(), 2.5);
 }
 
 // Rows alike: texts and nulls exactly, numbers but for the last digits,
