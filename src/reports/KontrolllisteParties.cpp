@@ -88,7 +88,19 @@ QString frei5Text(const QString& frei5)
     const QDate date = dateOfHead(frei5);
     if (!date.isValid())
         return frei5;
-    QString text = date.toString(QStringLiteral("dd.MM.yyyy"));
+    // "dd.MM.yyyy" put together digit by digit: the locale's formatter reads
+    // its pattern anew for every owner row.
+    QString text;
+    text.reserve(frei5.size() > 10 ? 19 : 10);
+    const auto digits = [&text](int value, int divisor) {
+        for (; divisor > 0; divisor /= 10)
+            text += QChar(static_cast<char16_t>(u'0' + value / divisor % 10));
+    };
+    digits(date.day(), 10);
+    text += QLatin1Char('.');
+    digits(date.month(), 10);
+    text += QLatin1Char('.');
+    digits(date.year(), 1000);
     if (frei5.size() > 10)
         text += QLatin1Char(' ') + frei5.right(8).replace(QLatin1Char('.'), QLatin1Char(':'));
     return text;

@@ -62,20 +62,31 @@ public:
 private:
     static constexpr uint32_t kFree = UINT32_MAX;
 
-    // The slot holding the index of a value equal to value, if any: open
-    // addressing with linear probing, as a lookup per written cell wants
-    // few cache misses.
+    // A value's index with the upper half of its hash, so that probing
+    // passes other values without reading them.
+    struct Slot {
+        uint32_t index = kFree;
+        uint32_t check = 0;
+    };
+    static uint32_t checkOf(size_t hash)
+    {
+        return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
+    }
+
+    // The index of a value equal to value, if any: open addressing with
+    // linear probing, as a lookup per written cell wants few cache misses.
     const uint32_t* find(const Value& value, size_t hash) const
     {
         if (m_slots.empty())
             return nullptr;
         const size_t mask = m_slots.size() - 1;
+        const uint32_t check = checkOf(hash);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const uint32_t index = m_slots[i];
-            if (index == kFree)
+            const Slot& slot = m_slots[i];
+            if (slot.index == kFree)
                 return nullptr;
-            if (m_hashes[index] == hash && Equal{}(m_values[index], value))
-                return &m_slots[i];
+            if (slot.check == check && Equal{}(m_values[slot.index], value))
+                return &slot.index;
         }
     }
 
@@ -90,28 +101,29 @@ private:
 
     void place(uint32_t index)
     {
+        const size_t hash = m_hashes[index];
         const size_t mask = m_slots.size() - 1;
-        size_t i = m_hashes[index] & mask;
-        while (m_slots[i] != kFree)
+        size_t i = hash & mask;
+        while (m_slots[i].index != kFree)
             i = (i + 1) & mask;
-        m_slots[i] = index;
+        m_slots[i] = {index, checkOf(hash)};
     }
 
     void grow()
     {
         std::vector<uint32_t> entered;
         entered.reserve(m_entered);
-        for (uint32_t index : m_slots)
-            if (index != kFree)
-                entered.push_back(index);
-        m_slots.assign(std::max<size_t>(16, 2 * m_slots.size()), kFree);
+        for (const Slot& slot : m_slots)
+            if (slot.index != kFree)
+                entered.push_back(slot.index);
+        m_slots.assign(std::max<size_t>(16, 2 * m_slots.size()), Slot{});
         for (uint32_t index : entered)
             place(index);
     }
 
     std::vector<Value> m_values;
-    std::vector<size_t> m_hashes;  // per value
-    std::vector<uint32_t> m_slots; // a power of two of value indexes, kFree where none
+    std::vector<size_t> m_hashes; // per value
+    std::vector<Slot> m_slots;    // a power of two; kFree where none
     size_t m_entered = 0;
 };
 
