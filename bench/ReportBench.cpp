@@ -152,13 +152,15 @@ Figures medianOf(const std::vector<Figures>& rounds)
 void printRow(const char* label, const Figures& f)
 {
     // The fill is the statements (their rows fetched) and the rest: the
-    // sources sorting the rows to their lots, and the cells.
-    // The database's work is summed over every connection; of it the run
-    // waited only for what the connections beside it had not read yet.
-    std::printf("  %-16s wall %7.3f s  cpu %7.3f s  (fill %7.3f s: database work %7.3f s, "
-                "waited %6.3f s; save %6.3f s)  peak %6.1f MB  statements %5.0f\n",
-                label, f.at("wall"), f.at("cpu"), f.at("fill"), f.at("database"), f.at("wait"),
-                f.at("save"), f.at("peak"), f.at("statements"));
+    // sources sorting the rows to their lots, and the cells. The database's
+    // work is summed over every connection, with the grouping of rows done
+    // where they were read; of it the run waited only for what the
+    // connections beside it had not read yet. The main thread's own
+    // processor time in the fill is apart.
+    std::printf("  %-16s wall %7.3f s  cpu %7.3f s  (fill %7.3f s: main thread %6.3f s, database "
+                "work %7.3f s, waited %6.3f s; save %6.3f s)  peak %6.1f MB  statements %5.0f\n",
+                label, f.at("wall"), f.at("cpu"), f.at("fill"), f.at("main"), f.at("database"),
+                f.at("wait"), f.at("save"), f.at("peak"), f.at("statements"));
 }
 
 void printTarget(const char* what, double value, const char* unit, bool met)

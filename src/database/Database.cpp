@@ -390,6 +390,11 @@ RowSet Database::take(ReadAhead& handle)
     return digested(run(handle.m_statement));
 }
 
+bool Database::underWay(const ReadAhead& handle) const
+{
+    return handle.m_job && m_impl->readers && m_impl->readers->running(*handle.m_job);
+}
+
 void Database::withdraw(ReadAhead& handle)
 {
     if (handle.m_job && m_impl->readers)

@@ -97,6 +97,7 @@ public:
 private:
     friend class ReadAhead;
     RowSet take(ReadAhead& handle);
+    bool underWay(const ReadAhead& handle) const;
     void withdraw(ReadAhead& handle);
     RowSet run(const SqlStatement& statement);
 

@@ -24,9 +24,8 @@ QStringList firstColumnOfRows(RowSet rows)
 
 bool hasIndexOn(SqliteConnection& connection, const HelperIndex& wanted)
 {
-    const QStringList indexes = firstColumnOfRows(
-        connection.run(QStringLiteral("select name from main.pragma_index_list(?)"),
-                       {wanted.table}));
+    const QStringList indexes = firstColumnOfRows(connection.run(
+        QStringLiteral("select name from main.pragma_index_list(?)"), {wanted.table}));
     for (const QString& index : indexes) {
         const QStringList columns = firstColumnOfRows(connection.run(
             QStringLiteral("select name from main.pragma_index_info(?) order by seqno"), {index}));
@@ -85,15 +84,16 @@ bool makeIndexedCopy(SqliteConnection& connection, const HelperIndex& index)
             return true;
         // Tables of a kind whose rows a plain copy would not keep in order.
         const RowSet kind = connection.run(
-            QStringLiteral("select type, sql from main.sqlite_master where name = ? collate nocase"),
+            QStringLiteral(
+                "select type, sql from main.sqlite_master where name = ? collate nocase"),
             {index.table});
         if (kind.eof() || kind.text(0) != QStringLiteral("table") ||
             kind.text(1).contains(QStringLiteral("without rowid"), Qt::CaseInsensitive))
             return false;
-        exec(connection, "create temp table " + table + " (" + copiedColumns(connection, index.table) +
-                             ")");
-        exec(connection, "insert into temp." + table + " select * from main." + table +
-                             " order by rowid");
+        exec(connection,
+             "create temp table " + table + " (" + copiedColumns(connection, index.table) + ")");
+        exec(connection,
+             "insert into temp." + table + " select * from main." + table + " order by rowid");
         QStringList columns;
         for (const QString& column : index.columns)
             columns << quoted(column);

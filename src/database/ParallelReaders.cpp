@@ -138,6 +138,12 @@ void ParallelReaders::withdraw(ReaderJob& job)
         job.state = ReaderJob::State::Withdrawn;
 }
 
+bool ParallelReaders::running(const ReaderJob& job) const
+{
+    const std::lock_guard lock(m_mutex);
+    return job.state == ReaderJob::State::Running;
+}
+
 double ParallelReaders::workMilliseconds() const
 {
     const std::lock_guard lock(m_mutex);

@@ -78,6 +78,9 @@ public:
     // not kept.
     void withdraw(ReaderJob& job);
 
+    // True while a reader runs it: taking it now would wait.
+    bool running(const ReaderJob& job) const;
+
     // The processor time the readers' statements took, in milliseconds.
     double workMilliseconds() const;
 

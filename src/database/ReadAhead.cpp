@@ -46,6 +46,11 @@ void ReadAhead::drop()
     m_job.reset();
 }
 
+bool ReadAhead::underWay() const
+{
+    return m_database && m_job && m_database->underWay(*this);
+}
+
 RowSet ReadAhead::take()
 {
     if (!m_database)

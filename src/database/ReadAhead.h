@@ -37,6 +37,9 @@ public:
     // True until take(); a default handle holds nothing.
     bool pending() const { return m_database != nullptr; }
     const SqlStatement& statement() const { return m_statement; }
+    // True while a reader runs the statement: take() would wait for it,
+    // where one not begun would run at once on the database's connection.
+    bool underWay() const;
 
     // The statement's rows, or its DatabaseError: read ahead where a reader
     // ran it, else run now on the database's own connection (also where a

@@ -260,17 +260,32 @@ private:
         return found;
     }
 
+    // The parts of a kind, each given to each(index, rows): those a reader
+    // runs last, so that the ones it has not begun run here meanwhile. The
+    // parts hold lists apart, so their order does not matter.
+    template <typename Each> static void takeParts(std::vector<ReadAhead>& parts, Each each)
+    {
+        std::vector<std::size_t> underWay;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (parts[i].underWay())
+                underWay.push_back(i);
+            else
+                each(i, parts[i].take());
+        }
+        for (std::size_t i : underWay)
+            each(i, parts[i].take());
+    }
+
     // The parties of the chunk's lots and lists: the clients come from them
     // before the lots, the owners and buyers after.
     ChunkParties& partiesOf(Chunk& chunk)
     {
         if (!chunk.partiesTaken) {
-            for (std::size_t i = 0; i < m_started.billing.size(); ++i) {
-                m_started.billing[i].take();
+            takeParts(m_started.billing, [&](std::size_t i, RowSet) {
                 ChunkParties& part = *m_started.parties[i];
                 chunk.parties.lots.merge(part.lots);
                 chunk.parties.clientsOfList.merge(part.clientsOfList);
-            }
+            });
             chunk.partiesTaken = true;
         }
         return chunk.parties;
@@ -319,8 +334,8 @@ private:
 
     void readLots(Chunk& chunk)
     {
-        for (ReadAhead& part : m_started.lots)
-            readLotRows(chunk, part.take());
+        takeParts(m_started.lots,
+                  [&](std::size_t, RowSet rows) { readLotRows(chunk, std::move(rows)); });
         // The vectors are complete: pointers into them stay valid.
         for (KontrolllisteList& list : chunk.lists) {
             for (KontrolllisteLot& lot : list.lots) {
@@ -358,10 +373,8 @@ private:
     void readLotDetails(Chunk& chunk)
     {
         std::unordered_map<QString, LotCodes> codes;
-        for (std::size_t i = 0; i < m_started.lotLogs.size(); ++i) {
-            m_started.lotLogs[i].take();
-            codes.merge(*m_started.codes[i]);
-        }
+        takeParts(m_started.lotLogs,
+                  [&](std::size_t i, RowSet) { codes.merge(*m_started.codes[i]); });
         ChunkParties& parties = partiesOf(chunk);
         for (auto it = chunk.lots.constBegin(); it != chunk.lots.constEnd(); ++it) {
             KontrolllisteLot& lot = *it.value();

@@ -43,8 +43,10 @@ TEST(IndexedCopy, TheCopyReadsAsTheTableAndUsesTheIndex)
 
     for (const char* table : {"areas", "plain"})
         EXPECT_TRUE(makeIndexedCopy(
-            *connection, {QString::fromLatin1(table), {QStringLiteral("id_waldort"), QStringLiteral("liste")}}));
-    EXPECT_EQ(column(*connection, "select name from sqlite_temp_master where type = 'table' order by name"),
+            *connection,
+            {QString::fromLatin1(table), {QStringLiteral("id_waldort"), QStringLiteral("liste")}}));
+    EXPECT_EQ(column(*connection,
+                     "select name from sqlite_temp_master where type = 'table' order by name"),
               (QStringList{"areas", "plain"}));
     for (std::size_t i = 0; i < std::size(reads); ++i)
         EXPECT_EQ(column(*connection, reads[i]), before[i]) << reads[i];
@@ -61,14 +63,17 @@ TEST(IndexedCopy, TheCopyReadsAsTheTableAndUsesTheIndex)
 
 TEST(IndexedCopy, NoCopyWhereTheFileHasTheIndexOrTheTableIsNone)
 {
-    test::SqliteFixture fixture(QString::fromLatin1(kAreas) +
-                                    QStringLiteral("CREATE INDEX by_place ON plain (id_waldort, liste);"),
-                                /*withSchema=*/false);
+    test::SqliteFixture fixture(
+        QString::fromLatin1(kAreas) +
+            QStringLiteral("CREATE INDEX by_place ON plain (id_waldort, liste);"),
+        /*withSchema=*/false);
     const auto connection = SqliteConnection::openReadOnly(fixture.path());
     connection->exec("BEGIN");
-    EXPECT_TRUE(makeIndexedCopy(*connection, {QStringLiteral("plain"), {QStringLiteral("ID_WALDORT")}}));
+    EXPECT_TRUE(
+        makeIndexedCopy(*connection, {QStringLiteral("plain"), {QStringLiteral("ID_WALDORT")}}));
     EXPECT_FALSE(makeIndexedCopy(*connection, {QStringLiteral("seen"), {QStringLiteral("liste")}}));
-    EXPECT_FALSE(makeIndexedCopy(*connection, {QStringLiteral("missing"), {QStringLiteral("liste")}}));
+    EXPECT_FALSE(
+        makeIndexedCopy(*connection, {QStringLiteral("missing"), {QStringLiteral("liste")}}));
     EXPECT_TRUE(column(*connection, "select name from sqlite_temp_master").isEmpty());
     connection->exec("ROLLBACK");
 }

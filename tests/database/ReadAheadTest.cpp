@@ -257,7 +257,14 @@ TEST(ReadAhead, TheEndBreaksOffWhatIsUnderWay)
     database->beginReadTransaction();
     ReadAhead kept = database->start(endless());
     database->start(endless(1)); // dropped at once
+    // Under way once a reader has begun it, where there is one.
+    if (readsOnAReader(*database)) {
+        for (int i = 0; i < 100 && !kept.underWay(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(kept.underWay());
+    }
     database->endReadTransaction();
+    EXPECT_FALSE(database->start(endless()).underWay()) << "outside a transaction it waits here";
     EXPECT_EQ(rowsOf(database->execute(sumsOfList(QStringLiteral("2026-0002")))),
               (QStringList{"7=4"}));
 }
