@@ -281,7 +281,7 @@ private:
     ChunkParties& partiesOf(Chunk& chunk)
     {
         if (!chunk.partiesTaken) {
-            takeParts(m_started.billing, [&](std::size_t i, RowSet) {
+            takeParts(m_started.billing, [&](std::size_t i, RowSet&& /*rows*/) {
                 ChunkParties& part = *m_started.parties[i];
                 chunk.parties.lots.merge(part.lots);
                 chunk.parties.clientsOfList.merge(part.clientsOfList);
@@ -335,7 +335,7 @@ private:
     void readLots(Chunk& chunk)
     {
         takeParts(m_started.lots,
-                  [&](std::size_t, RowSet rows) { readLotRows(chunk, std::move(rows)); });
+                  [&](std::size_t, RowSet&& rows) { readLotRows(chunk, std::move(rows)); });
         // The vectors are complete: pointers into them stay valid.
         for (KontrolllisteList& list : chunk.lists) {
             for (KontrolllisteLot& lot : list.lots) {
@@ -374,7 +374,7 @@ private:
     {
         std::unordered_map<QString, LotCodes> codes;
         takeParts(m_started.lotLogs,
-                  [&](std::size_t i, RowSet) { codes.merge(*m_started.codes[i]); });
+                  [&](std::size_t i, RowSet&& /*rows*/) { codes.merge(*m_started.codes[i]); });
         ChunkParties& parties = partiesOf(chunk);
         for (auto it = chunk.lots.constBegin(); it != chunk.lots.constEnd(); ++it) {
             KontrolllisteLot& lot = *it.value();
