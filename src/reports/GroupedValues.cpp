@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <algorithm>
-#include <cstring>
 
 namespace kl {
 
@@ -46,11 +45,8 @@ int compareNumbers(const QVariant& left, const QVariant& right)
 
 int compareBytes(const QByteArray& left, const QByteArray& right)
 {
-    const int common = static_cast<int>(std::min(left.size(), right.size()));
-    const int result = common == 0 ? 0 : std::memcmp(left.constData(), right.constData(), common);
-    if (result != 0)
-        return result < 0 ? -1 : 1;
-    return left.size() < right.size() ? -1 : (left.size() > right.size() ? 1 : 0);
+    const int result = left.compare(right);
+    return (result > 0) - (result < 0);
 }
 
 template <typename CompareTexts>

@@ -78,20 +78,6 @@ uint64_t comparableSize(double size)
     return std::bit_cast<uint64_t>(shown);
 }
 
-int oppositeEdge(int edge)
-{
-    switch (edge) {
-    case xl::xlEdgeLeft:
-        return xl::xlEdgeRight;
-    case xl::xlEdgeRight:
-        return xl::xlEdgeLeft;
-    case xl::xlEdgeTop:
-        return xl::xlEdgeBottom;
-    default:
-        return xl::xlEdgeTop;
-    }
-}
-
 // A colour or a weight given to a side without a line draws a continuous
 // line (thin unless the weight says otherwise), as setting them in the
 // spreadsheet does.
@@ -107,6 +93,20 @@ bool sameSide(const BorderSide& a, const BorderSide& b)
 }
 
 } // namespace
+
+int oppositeEdge(int edge)
+{
+    switch (edge) {
+    case xl::xlEdgeLeft:
+        return xl::xlEdgeRight;
+    case xl::xlEdgeRight:
+        return xl::xlEdgeLeft;
+    case xl::xlEdgeTop:
+        return xl::xlEdgeBottom;
+    default:
+        return xl::xlEdgeTop;
+    }
+}
 
 bool CellStyle::sameAs(const CellStyle& o) const
 {

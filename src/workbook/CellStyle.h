@@ -14,6 +14,9 @@ namespace kl {
 // One side of a cell's border as the file stores it. `style` is the format's
 // own name ("thin", "medium", "dashed", ...; empty for none), so that a
 // template's lines that the model has no constant for survive a round trip.
+// The side of the neighbouring cell that touches edge.
+int oppositeEdge(int edge);
+
 struct BorderSide {
     QString style;
     int colorIndex = xl::xlColorIndexAutomatic;

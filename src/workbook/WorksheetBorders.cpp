@@ -6,20 +6,6 @@ namespace kl {
 
 namespace {
 
-int oppositeEdge(int edge)
-{
-    switch (edge) {
-    case xl::xlEdgeLeft:
-        return xl::xlEdgeRight;
-    case xl::xlEdgeRight:
-        return xl::xlEdgeLeft;
-    case xl::xlEdgeTop:
-        return xl::xlEdgeBottom;
-    default:
-        return xl::xlEdgeTop;
-    }
-}
-
 // The cell across the given side; false when that is off the sheet.
 bool neighbour(int row, int column, int edge, int& nRow, int& nColumn)
 {
