@@ -82,8 +82,23 @@ void RowSet::appendDouble(double value)
     append(cell);
 }
 
+template <typename Text> bool RowSet::appendAsAbove(Text text)
+{
+    const auto columns = static_cast<std::size_t>(m_columns.size());
+    if (m_kinds.size() < columns || m_kinds[m_kinds.size() - columns] != Kind::Text)
+        return false;
+    const Cell above = stored(m_kinds.size() - columns);
+    if (above.span.size != static_cast<std::uint32_t>(text.size()) ||
+        QStringView(m_texts).sliced(above.span.offset, above.span.size) != text)
+        return false;
+    append(above);
+    return true;
+}
+
 void RowSet::appendText(QStringView text)
 {
+    if (appendAsAbove(text))
+        return;
     const Cell cell = span(Kind::Text, m_texts.size(), text.size());
     m_texts.append(text);
     append(cell);
@@ -91,6 +106,8 @@ void RowSet::appendText(QStringView text)
 
 void RowSet::appendLatin1(const char* text, qsizetype size)
 {
+    if (appendAsAbove(QLatin1StringView(text, size)))
+        return;
     const Cell cell = span(Kind::Text, m_texts.size(), size);
     m_texts.append(QLatin1StringView(text, size));
     append(cell);
@@ -98,17 +115,14 @@ void RowSet::appendLatin1(const char* text, qsizetype size)
 
 void RowSet::appendUtf8(const char* text, qsizetype size)
 {
-    const qsizetype offset = m_texts.size();
     // ASCII, most of what a database holds, needs no decoder.
     qsizetype i = 0;
     while (i < size && static_cast<unsigned char>(text[i]) < 0x80)
         ++i;
-    if (i == size) {
-        m_texts.append(QLatin1StringView(text, size));
-    } else {
-        m_texts.append(QString::fromUtf8(text, size));
-    }
-    append(span(Kind::Text, offset, m_texts.size() - offset));
+    if (i == size)
+        appendLatin1(text, size);
+    else
+        appendText(QString::fromUtf8(text, size));
 }
 
 void RowSet::appendBytes(const char* data, qsizetype size)
@@ -267,6 +281,11 @@ bool RowSet::isWholeNumber(qsizetype column) const
 {
     const Kind kind = cellAt(column).kind;
     return kind == Kind::Integer || kind == Kind::Int;
+}
+
+bool RowSet::isReal(qsizetype column) const
+{
+    return cellAt(column).kind == Kind::Double;
 }
 
 QVariant RowSet::value(qsizetype column) const

@@ -65,6 +65,7 @@ public:
     // as they stand.
     bool isText(qsizetype column) const;
     bool isWholeNumber(qsizetype column) const;
+    bool isReal(qsizetype column) const;
     // The value as QVariant::toString() gives it; a text without a copy
     // where the value is one.
     QString text(qsizetype column) const;
@@ -98,6 +99,9 @@ private:
     Cell stored(std::size_t index) const;
     QVariant valueOf(const Cell& cell) const;
     void append(Cell cell);
+    // A column often holds the text of the row above: the cell then points
+    // at the characters stored for that one.
+    template <typename Text> bool appendAsAbove(Text text);
     Cell span(Kind kind, qsizetype offset, qsizetype size);
 
     QStringList m_columns;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cmath>
 
 namespace kl {
 
@@ -69,6 +70,18 @@ int compareValues(const QVariant& left, const QVariant& right, CompareTexts comp
     return compareTexts(left.toString().toUtf8(), right.toString().toUtf8());
 }
 
+// Equal numbers get one text, 5 and 5.0 alike; whole numbers in digits,
+// which are cheaper to make than a real's shortest form.
+QString numberKey(const QVariant& number)
+{
+    if (number.typeId() != QMetaType::Double)
+        return QString::number(number.toLongLong());
+    const double value = number.toDouble();
+    if (value == std::trunc(value) && std::abs(value) < 0x1p62)
+        return QString::number(static_cast<qint64>(value));
+    return QString::number(value, 'g', 17);
+}
+
 } // namespace
 
 int compareInTextCollation(const QVariant& left, const QVariant& right)
@@ -89,7 +102,7 @@ QString groupKey(const QVariant& value)
     case Kind::Null:
         return QStringLiteral("-");
     case Kind::Number:
-        return u'n' + QString::number(value.toDouble(), 'g', 17);
+        return u'n' + numberKey(value);
     case Kind::Blob:
         return u'b' + QString::fromLatin1(value.toByteArray().toHex());
     case Kind::Text:
@@ -110,25 +123,44 @@ int ValueIds::add(QVariant value)
     return static_cast<int>(m_values.size() - 1);
 }
 
+ValueIds::LastOfColumn& ValueIds::lastOf(qsizetype column)
+{
+    const auto index = static_cast<std::size_t>(column);
+    if (index >= m_last.size())
+        m_last.resize(index + 1);
+    return m_last[index];
+}
+
 int ValueIds::idOf(const RowSet& rows, qsizetype column)
 {
+    LastOfColumn& last = lastOf(column);
     if (rows.isText(column)) {
         const QStringView text = rows.textView(column);
-        if (const auto found = m_texts.constFind(text); found != m_texts.constEnd())
-            return found.value();
-        const int id = add(rows.value(column));
-        m_texts.insert(text, id);
-        return id;
+        if (last.kind == LastOfColumn::Kind::Text && last.text == text)
+            return last.id;
+        auto found = m_texts.constFind(text);
+        if (found == m_texts.constEnd())
+            found = m_texts.insert(text, add(rows.value(column)));
+        last = {LastOfColumn::Kind::Text, text, 0, found.value()};
+        return last.id;
     }
     if (rows.isWholeNumber(column)) {
         const qint64 number = rows.integer(column);
-        if (const auto found = m_wholeNumbers.constFind(number); found != m_wholeNumbers.constEnd())
-            return found.value();
-        const int id = add(rows.value(column));
-        m_wholeNumbers.insert(number, id);
-        return id;
+        if (last.kind == LastOfColumn::Kind::WholeNumber && last.number == number)
+            return last.id;
+        auto found = m_wholeNumbers.constFind(number);
+        if (found == m_wholeNumbers.constEnd())
+            found = m_wholeNumbers.insert(number, add(rows.value(column)));
+        last = {LastOfColumn::Kind::WholeNumber, QStringView(), number, found.value()};
+        return last.id;
     }
-    // Nulls, other numbers and blobs: rare in these columns. 5.0 and 5 are
+    last.kind = LastOfColumn::Kind::None;
+    if (rows.isNull(column)) {
+        if (m_null < 0)
+            m_null = add(QVariant());
+        return m_null;
+    }
+    // Other numbers and blobs: rare in these columns. 5.0 and 5 are
     // one group but shown each as it stands.
     QVariant value = rows.value(column);
     const QString key = QString::number(value.typeId()) + groupKey(value) +

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace kl {
@@ -41,6 +42,18 @@ public:
 private:
     int add(QVariant value);
 
+    // A column mostly holds the value of the row before: the last value of
+    // each column and its id, compared before anything is hashed.
+    struct LastOfColumn {
+        enum class Kind : std::uint8_t { None, Text, WholeNumber } kind = Kind::None;
+        QStringView text;
+        qint64 number = 0;
+        int id = -1;
+    };
+    LastOfColumn& lastOf(qsizetype column);
+
+    std::vector<LastOfColumn> m_last;
+    int m_null = -1;
     QHash<QStringView, int> m_texts;
     QHash<qint64, int> m_wholeNumbers;
     QHash<QString, int> m_others; // by their group key and kind

@@ -88,6 +88,34 @@ TEST_F(DatabaseTest, TypedReadersAgreeWithTheFields)
     EXPECT_THROW(rows.column(QStringLiteral("nothing")), DatabaseError);
 }
 
+// A text like the one above it in its column is stored once: each cell still
+// reads back as its own value, near misses included.
+TEST_F(DatabaseTest, TextsLikeTheRowAboveReadBackAsStored)
+{
+    const QList<QStringList> expected{
+        {QStringLiteral("ab"), QStringLiteral("Fläche")},
+        {QStringLiteral("ab"), QStringLiteral("Fläche")},
+        {QStringLiteral("abc"), QStringLiteral("Flache")},
+        {QStringLiteral("aB"), QString()},
+        {QString(""), QStringLiteral("aB")},
+        {QString(""), QStringLiteral("aB")},
+        {QStringLiteral("aB"), QStringLiteral("aB ")},
+    };
+    RowSet rows = run(QStringLiteral(
+        "select * from (values ('ab', 'Fläche'), ('ab', 'Fläche'), ('abc', 'Flache'), "
+        "('aB', null), ('', 'aB'), ('', 'aB'), ('aB', 'aB '))"));
+    QList<QStringList> actual;
+    for (; !rows.eof(); rows.moveNext())
+        actual.append({rows.field(QStringLiteral("column1")).toString(),
+                       rows.field(QStringLiteral("column2")).toString()});
+    EXPECT_EQ(actual, expected);
+    rows.rewind();
+    rows.moveNext();
+    rows.moveNext();
+    rows.moveNext();
+    EXPECT_TRUE(rows.isNull(1));
+}
+
 TEST_F(DatabaseTest, EmptyResultIsAtItsEnd)
 {
     RowSet rows =
