@@ -12,12 +12,14 @@
 
 #include "database/Database.h"
 #include "reports/KontrolllisteBatchedStatements.h"
+#include "reports/KontrolllisteLotSums.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 namespace {
 
@@ -77,6 +79,8 @@ int main(int argc, char** argv)
             {"log count", batchedLogCountStatement(lists)},
             {"Holzliste lots", batchedHolzlisteLotsStatement(type, lists)},
             {"lot logs", batchedLotLogsStatement(type, lists)},
+            {"lot logs with volumes",
+             batchedLotLogsStatement(type, lists, LotLogColumns::CodesAndVolumes)},
             {"lot billing", batchedLotBillingStatement(type, lists)},
             {"usage by location", batchedNutzungsnachweisWOStatement(type, lists)},
             {"usage by use type", batchedNutzungsnachweisNAStatement(lists)},
@@ -88,9 +92,8 @@ int main(int argc, char** argv)
             QElapsedTimer timer;
             timer.start();
             const double cpuBefore = threadCpuMilliseconds();
-            long long rows = 0;
-            for (RowSet set = database->execute(c.statement); !set.eof(); set.moveNext())
-                ++rows;
+            RowSet set = database->execute(c.statement);
+            const long long rows = static_cast<long long>(set.rowCount());
             const double cpu = threadCpuMilliseconds() - cpuBefore;
             total += cpu;
             std::printf("%-20s %9.1f ms CPU %9.1f ms wall %8lld rows\n", c.name, cpu,
@@ -99,6 +102,17 @@ int main(int argc, char** argv)
                 std::printf("%s\n", c.statement.text(SqlDialect::Sqlite).toUtf8().constData());
             if (withPlan)
                 std::printf("%s\n", plan(*database, c.statement).toUtf8().constData());
+            // What the lots statement's rows cost where they are made from
+            // these.
+            if (std::string_view(c.name) == "lot logs with volumes") {
+                const double grouping = threadCpuMilliseconds();
+                const std::optional<RowSet> lots = lotsFromLogs(set, true);
+                const double took = threadCpuMilliseconds() - grouping;
+                total += took;
+                std::printf("%-20s %9.1f ms CPU %8lld lots%s\n", "lots from lot logs", took,
+                            lots ? static_cast<long long>(lots->rowCount()) : 0LL,
+                            lots ? "" : " (left to the statement)");
+            }
         }
         std::printf("%-20s %9.1f ms CPU for %lld lists\n", "all", total,
                     static_cast<long long>(lists.size()));

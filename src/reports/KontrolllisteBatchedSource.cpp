@@ -1,10 +1,12 @@
 #include "database/Database.h"
 #include "database/DatabaseError.h"
 #include "database/SqliteCollation.h"
+#include "database/SqliteSum.h"
 #include "reports/GroupedValues.h"
 #include "reports/KontrolllisteBatchedStatements.h"
 #include "reports/KontrolllisteData.h"
 #include "reports/KontrolllisteLogRows.h"
+#include "reports/KontrolllisteLotSums.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,7 +40,8 @@ public:
         : m_database(database), m_listType(std::move(listType)),
           // At most half the values a statement may bind: lists bound twice fit.
           m_listsPerChunk(std::clamp(listsPerChunk, 1, kMaxValuesPerStatement / 2 - 1)),
-          m_lotsWithAverages(sameText(m_listType) == sameText(QStringLiteral("Holzliste")))
+          m_lotsWithAverages(sameText(m_listType) == sameText(QStringLiteral("Holzliste"))),
+          m_lotsFromLogs(database.dialect() == SqlDialect::Sqlite && sqliteSumsAddPlainly())
     {
     }
 
@@ -53,6 +56,8 @@ public:
         m_started = Started{};
         m_clientsRead = false;
         m_lotsRead = false;
+        m_lotLogsTaken = false;
+        m_codes.clear();
         for (const QString& number : listNumbers) {
             const QString key = sameText(number);
             m_chunk.listOfNumber.push_back(m_chunk.listIndex.value(key, m_chunk.lists.size()));
@@ -157,13 +162,20 @@ private:
         return distinct;
     }
 
+    // What a reader makes of a part's lot logs.
+    struct LotLogDigest {
+        std::unordered_map<QString, LotCodes> codes;
+        std::optional<RowSet> lots; // the lots statement's rows, where made here
+    };
+
     // The statements of a chunk whose values come from the lists alone.
     struct Started {
         QStringList lists;
+        std::vector<QStringList> parts; // of the lists, kListsPerLogRead each
         std::vector<ReadAhead> lots;
         // Per part of the chunk's lists.
         std::vector<ReadAhead> lotLogs;
-        std::vector<std::shared_ptr<std::unordered_map<QString, LotCodes>>> codes;
+        std::vector<std::shared_ptr<LotLogDigest>> lotLogDigests;
         ReadAhead averages;
         std::vector<ReadAhead> billing;
         std::vector<std::shared_ptr<ChunkParties>> parties;
@@ -177,11 +189,12 @@ private:
         constexpr WantedRows soon = WantedRows::Soon;
         Started started;
         started.lists = lists;
+        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead)
+            started.parts.push_back(lists.mid(first, kListsPerLogRead));
         // The logs are read and grouped in parts, side by side: the part
         // a reader works on while the last chunk is written is no larger
         // than that chunk's first. The rows themselves are not kept.
-        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead) {
-            const QStringList part = lists.mid(first, kListsPerLogRead);
+        for (const QStringList& part : started.parts) {
             auto parties = std::make_shared<ChunkParties>();
             started.billing.push_back(m_database.start(
                 batchedLotBillingStatement(m_listType, part),
@@ -192,19 +205,27 @@ private:
                 soon));
             started.parties.push_back(std::move(parties));
         }
-        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead)
-            started.lots.push_back(
-                m_database.start(lotsStatement(lists.mid(first, kListsPerLogRead)), {}, soon));
-        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead) {
-            auto codes = std::make_shared<std::unordered_map<QString, LotCodes>>();
+        if (!m_lotsFromLogs) {
+            for (const QStringList& part : started.parts)
+                started.lots.push_back(m_database.start(lotsStatement(part), {}, soon));
+        }
+        const LotLogColumns columns =
+            m_lotsFromLogs ? LotLogColumns::CodesAndVolumes : LotLogColumns::Codes;
+        for (const QStringList& part : started.parts) {
+            auto digest = std::make_shared<LotLogDigest>();
             started.lotLogs.push_back(m_database.start(
-                batchedLotLogsStatement(m_listType, lists.mid(first, kListsPerLogRead)),
-                [codes](RowSet& rows) {
-                    *codes = readLotCodes(rows);
+                batchedLotLogsStatement(m_listType, part, columns),
+                [digest, fromLogs = m_lotsFromLogs,
+                 withAverages = m_lotsWithAverages](RowSet& rows) {
+                    digest->codes = readLotCodes(rows);
+                    if (fromLogs) {
+                        rows.rewind();
+                        digest->lots = lotsFromLogs(rows, withAverages);
+                    }
                     rows = RowSet();
                 },
                 soon));
-            started.codes.push_back(std::move(codes));
+            started.lotLogDigests.push_back(std::move(digest));
         }
         if (!m_lotsWithAverages)
             started.averages =
@@ -332,10 +353,32 @@ private:
         }
     }
 
+    // The codes of all parts; on SQLite the lots too, made from the same
+    // rows, or else read with the lots statement.
+    void takeLotLogs(Chunk& chunk)
+    {
+        if (m_lotLogsTaken)
+            return;
+        takeParts(m_started.lotLogs, [&](std::size_t i, RowSet&& /*rows*/) {
+            LotLogDigest& digest = *m_started.lotLogDigests[i];
+            if (m_lotsFromLogs) {
+                if (digest.lots)
+                    readLotRows(chunk, std::move(*digest.lots));
+                else
+                    readLotRows(chunk, m_database.execute(lotsStatement(m_started.parts[i])));
+            }
+            m_codes.merge(digest.codes);
+        });
+        m_lotLogsTaken = true;
+    }
+
     void readLots(Chunk& chunk)
     {
-        takeParts(m_started.lots,
-                  [&](std::size_t, RowSet&& rows) { readLotRows(chunk, std::move(rows)); });
+        if (m_lotsFromLogs)
+            takeLotLogs(chunk);
+        else
+            takeParts(m_started.lots,
+                      [&](std::size_t, RowSet&& rows) { readLotRows(chunk, std::move(rows)); });
         // The vectors are complete: pointers into them stay valid.
         for (KontrolllisteList& list : chunk.lists) {
             for (KontrolllisteLot& lot : list.lots) {
@@ -372,9 +415,8 @@ private:
 
     void readLotDetails(Chunk& chunk)
     {
-        std::unordered_map<QString, LotCodes> codes;
-        takeParts(m_started.lotLogs,
-                  [&](std::size_t i, RowSet&& /*rows*/) { codes.merge(*m_started.codes[i]); });
+        takeLotLogs(chunk);
+        std::unordered_map<QString, LotCodes>& codes = m_codes;
         ChunkParties& parties = partiesOf(chunk);
         for (auto it = chunk.lots.constBegin(); it != chunk.lots.constEnd(); ++it) {
             KontrolllisteLot& lot = *it.value();
@@ -455,12 +497,18 @@ private:
     // The averages count only "Holzliste" logs: for that list type the lots
     // statement reads them with the lots.
     bool m_lotsWithAverages;
+    // Where SQLite's sum() adds as SqliteSum does, the lots are made from
+    // the lot logs, which are read anyway, instead of by a statement that
+    // sorts them all once more.
+    bool m_lotsFromLogs;
     Chunk m_chunk;           // of the last readAhead()
     Started m_started;       // its statements
     QStringList m_nextLists; // of readNext(), until this chunk is taken
     Started m_next;
     bool m_clientsRead = false;
     bool m_lotsRead = false;
+    bool m_lotLogsTaken = false;
+    std::unordered_map<QString, LotCodes> m_codes; // of the lot logs, until handed to the lots
 };
 
 } // namespace

@@ -135,13 +135,16 @@ SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStrin
 // own statements do; sorting all logs of a chunk once for each of these
 // cost the database more than all else. Unqualified, as the sheet's own
 // statements name them: the office's layout may hold them in another table.
-SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists)
+SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists,
+                                     LotLogColumns columns)
 {
     SqlStatement statement;
-    statement
-        .line("select logs.liste as liste, " + lotKeyText() +
-              " as lot, dsart, los, ha, hs, gkl, wo1, wo2, wo3, wo4, wo5, wo6")
-        .line(QStringLiteral("from logs "))
+    statement.line("select logs.liste as liste, " + lotKeyText() +
+                   " as lot, dsart, los, ha, hs, gkl, wo1, wo2, wo3, wo4, wo5, wo6");
+    if (columns == LotLogColumns::CodesAndVolumes)
+        statement.line(
+            QStringLiteral(", logs.id_log as id_log, kubatur, kubrm, kubatro, [STK] as stk"));
+    statement.line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
         .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
@@ -174,6 +177,17 @@ SqlStatement batchedLotBillingStatement(const QString& listType, const QStringLi
                              "on logs_rech.r_kunde = buyer.id_personal "));
     listsIn(statement, lists);
     return statement;
+}
+
+QString lotTermsOfSumsText(bool withAverages)
+{
+    SqlStatement statement;
+    statement
+        .line("select " + kDsartGroup + " as dsart_group" +
+              (withAverages ? ", " + averagePieceVolumeColumn() : SqlText()))
+        .line(QStringLiteral("from (select ? as dsart, ? as kubatur, ? as kubrm, ? as stk) "
+                             "as logs"));
+    return statement.text(SqlDialect::Sqlite);
 }
 
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists)

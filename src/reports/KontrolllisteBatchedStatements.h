@@ -24,8 +24,18 @@ SqlStatement batchedLotsStatement(const QString& listType, const QStringList& li
 // batchedAveragePieceVolumeStatement gives it: both group alike.
 SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStringList& lists);
 // Each log of the lots, ungrouped: lot (the lot key), dsart, and as stored
-// los, ha, hs, gkl and the location levels wo1 to wo6.
-SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists);
+// los, ha, hs, gkl and the location levels wo1 to wo6. With volumes also
+// id_log, kubatur, kubrm, kubatro and stk as stored, read as the lots
+// statement reads them, so that each lot's logs come in the order its sums
+// add them there.
+enum class LotLogColumns { Codes, CodesAndVolumes };
+SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists,
+                                     LotLogColumns columns = LotLogColumns::Codes);
+// The terms of the lots statement that follow from a lot's dsart and sums
+// (dsart_group, with averages also dkub), over one row that holds them:
+// dsart, kubatur, kubrm and stk are bound in this order, the sums of the
+// lot's logs as the lots statement adds them.
+QString lotTermsOfSumsText(bool withAverages);
 // Each log of the lots with each of its billing rows, ungrouped: lot, dsart,
 // id_log, the client's id_personal (null without a personal record), the
 // owner columns as stored, and the billing row's buyer (its id_personal,

@@ -1,0 +1,184 @@
+#include "reports/KontrolllisteLotSums.h"
+
+#include "database/SqliteCollation.h"
+#include "database/SqliteConnection.h"
+#include "database/SqliteSum.h"
+#include "reports/GroupedValues.h"
+#include "reports/KontrolllisteBatchedStatements.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+namespace kl {
+
+namespace {
+
+QVariant asStored(const QVariant& value)
+{
+    return value;
+}
+
+constexpr std::array<const char*, 4> kVolumes{"kubatur", "kubrm", "kubatro", "stk"};
+
+struct Lot {
+    // The bare columns of the lots statement, by their value ids: SQLite
+    // takes them from the row that last lowered its last min(), min(id_log).
+    int liste;
+    int dsart;
+    qint64 firstLog;
+    std::vector<int> keys; // the lot key's values in the order met
+    std::array<SqliteSum, kVolumes.size()> sums;
+};
+
+using Groups = std::array<int, 3>; // of liste, lot key and dsart
+
+struct GroupsHash {
+    std::size_t operator()(const Groups& groups) const
+    {
+        return qHashMulti(0, groups[0], groups[1], groups[2]);
+    }
+};
+
+// The lots in the order of the rows, or none where a row is one whose
+// grouping only the database can be sure of.
+std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
+{
+    const qsizetype liste = rows.column(QStringLiteral("liste"));
+    const qsizetype key = rows.column(QStringLiteral("lot"));
+    const qsizetype dsart = rows.column(QStringLiteral("dsart"));
+    const qsizetype log = rows.column(QStringLiteral("id_log"));
+    std::array<qsizetype, kVolumes.size()> volumes{};
+    for (std::size_t i = 0; i < kVolumes.size(); ++i)
+        volumes[i] = rows.column(QString::fromLatin1(kVolumes[i]));
+
+    std::vector<Lot> lots;
+    std::unordered_map<Groups, std::size_t, GroupsHash> lotOfGroups;
+    Groups lastGroups{-1, -1, -1};
+    std::size_t last = 0;
+    for (; !rows.eof(); rows.moveNext()) {
+        // A text dsart would group apart in its dsart group, which compares
+        // texts in binary, and a real one could show as 2 or 2.0 there; a
+        // log without a whole id has no sure place in min(id_log).
+        if ((!rows.isNull(dsart) && !rows.isWholeNumber(dsart)) || !rows.isWholeNumber(log))
+            return std::nullopt;
+        const std::array<int, 3> ids{values.idOf(rows, liste), values.idOf(rows, key),
+                                     values.idOf(rows, dsart)};
+        const Groups groups{values.groupOf(ids[0]), values.groupOf(ids[1]),
+                            values.groupOf(ids[2])};
+        const qint64 id = rows.integer(log);
+        if (groups != lastGroups) {
+            const auto [found, added] = lotOfGroups.try_emplace(groups, lots.size());
+            if (added)
+                lots.push_back({ids[0], ids[2], id, {}, {}});
+            last = found->second;
+            lastGroups = groups;
+        }
+        Lot& lot = lots[last];
+        // min() keeps the first of equal values.
+        if (id < lot.firstLog) {
+            lot.firstLog = id;
+            lot.liste = ids[0];
+            lot.dsart = ids[2];
+        }
+        if (std::find(lot.keys.begin(), lot.keys.end(), ids[1]) == lot.keys.end())
+            lot.keys.push_back(ids[1]);
+        // A text or blob volume is converted by sum() first: left to it.
+        for (std::size_t i = 0; i < volumes.size(); ++i) {
+            if (!lot.sums[i].add(rows, volumes[i]))
+                return std::nullopt;
+        }
+    }
+    return lots;
+}
+
+// The lots statement orders by liste in its column's collation, then by the
+// first log: where a list's lots show one spelling, the order within the
+// list is that of the first logs whatever the collation. Across lists the
+// order does not count. None where a list's lots show spellings apart, or
+// two of them share a first log (ids stored twice), where only the
+// database knows its order.
+std::optional<std::vector<std::size_t>> lotOrder(const std::vector<Lot>& lots,
+                                                 const ValueIds& values)
+{
+    std::vector<std::size_t> order(lots.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+        const Lot& a = lots[left];
+        const Lot& b = lots[right];
+        if (a.liste != b.liste) {
+            if (const int c = compareBinary(values.value(a.liste), values.value(b.liste)); c != 0)
+                return c < 0;
+        }
+        return a.firstLog < b.firstLog;
+    });
+    std::unordered_map<QString, int> spellingOfList;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Lot& lot = lots[order[i]];
+        const auto [found, added] = spellingOfList.try_emplace(
+            sameTextKey(values.value(lot.liste).toString()), lot.liste);
+        if (!added && found->second != lot.liste)
+            return std::nullopt;
+        if (i > 0 && lots[order[i - 1]].liste == lot.liste &&
+            lots[order[i - 1]].firstLog == lot.firstLog)
+            return std::nullopt;
+    }
+    return order;
+}
+
+} // namespace
+
+std::optional<RowSet> lotsFromLogs(RowSet& rows, bool withAverages)
+{
+    ValueIds values;
+    const std::optional<std::vector<Lot>> lots = groupedLots(rows, values);
+    if (!lots)
+        return std::nullopt;
+    const std::optional<std::vector<std::size_t>> order = lotOrder(*lots, values);
+    if (!order)
+        return std::nullopt;
+
+    QStringList columns{QStringLiteral("liste"), QStringLiteral("lot"), QStringLiteral("dsart"),
+                        QStringLiteral("first_log")};
+    for (const char* volume : kVolumes)
+        columns << QString::fromLatin1(volume);
+    columns << QStringLiteral("dsart_group");
+    if (withAverages)
+        columns << QStringLiteral("dkub");
+    RowSet result(columns);
+
+    // round() and the division of whole or real numbers are SQLite's own:
+    // the terms are its own too, evaluated over the sums.
+    const std::unique_ptr<SqliteConnection> terms =
+        SqliteConnection::openReadOnly(QStringLiteral(":memory:"));
+    const QString termsText = lotTermsOfSumsText(withAverages);
+    for (std::size_t index : *order) {
+        const Lot& lot = (*lots)[index];
+        std::array<QVariant, kVolumes.size()> sums;
+        for (std::size_t i = 0; i < sums.size(); ++i) {
+            // Whole numbers past 64 bits fail the statement: it says so.
+            const std::optional<QVariant> sum = lot.sums[i].result();
+            if (!sum)
+                return std::nullopt;
+            sums[i] = *sum;
+        }
+        const QVariant& dsart = values.value(lot.dsart);
+        const RowSet derived = terms->run(termsText, {dsart, sums[0], sums[1], sums[3]});
+        result.appendVariant(values.value(lot.liste));
+        result.appendVariant(leastBinary(lot.keys, values, &asStored));
+        result.appendVariant(dsart);
+        result.appendInteger(lot.firstLog);
+        for (const QVariant& sum : sums)
+            result.appendVariant(sum);
+        result.appendVariant(derived.value(0));
+        if (withAverages)
+            result.appendVariant(derived.value(1));
+        result.endRow();
+    }
+    return result;
+}
+
+} // namespace kl
