@@ -67,8 +67,7 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
             return std::nullopt;
         const std::array<int, 3> ids{values.idOf(rows, liste), values.idOf(rows, key),
                                      values.idOf(rows, dsart)};
-        const Groups groups{values.groupOf(ids[0]), values.groupOf(ids[1]),
-                            values.groupOf(ids[2])};
+        const Groups groups{values.groupOf(ids[0]), values.groupOf(ids[1]), values.groupOf(ids[2])};
         const qint64 id = rows.integer(log);
         if (groups != lastGroups) {
             const auto [found, added] = lotOfGroups.try_emplace(groups, lots.size());
@@ -104,26 +103,36 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
 std::optional<std::vector<std::size_t>> lotOrder(const std::vector<Lot>& lots,
                                                  const ValueIds& values)
 {
+    // A part has a few spellings of its lists: they are ranked once.
+    std::unordered_map<int, std::size_t> rank;
+    for (const Lot& lot : lots)
+        rank.try_emplace(lot.liste, 0);
+    std::vector<int> spellings;
+    std::unordered_map<QString, int> spellingOfList;
+    for (const auto& [spelling, unranked] : rank) {
+        if (!spellingOfList.try_emplace(sameTextKey(values.value(spelling).toString()), spelling)
+                 .second)
+            return std::nullopt;
+        spellings.push_back(spelling);
+    }
+    std::sort(spellings.begin(), spellings.end(), [&](int left, int right) {
+        return compareBinary(values.value(left), values.value(right)) < 0;
+    });
+    // Values equal in binary, such as 1 and 1.0, share their rank.
+    for (std::size_t i = 0, ranked = 0; i < spellings.size(); ++i) {
+        if (i > 0 && compareBinary(values.value(spellings[i - 1]), values.value(spellings[i])) != 0)
+            ranked = i;
+        rank[spellings[i]] = ranked;
+    }
+    std::vector<std::pair<std::size_t, qint64>> keys(lots.size());
+    for (std::size_t i = 0; i < lots.size(); ++i)
+        keys[i] = {rank.at(lots[i].liste), lots[i].firstLog};
     std::vector<std::size_t> order(lots.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-        const Lot& a = lots[left];
-        const Lot& b = lots[right];
-        if (a.liste != b.liste) {
-            if (const int c = compareBinary(values.value(a.liste), values.value(b.liste)); c != 0)
-                return c < 0;
-        }
-        return a.firstLog < b.firstLog;
-    });
-    std::unordered_map<QString, int> spellingOfList;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Lot& lot = lots[order[i]];
-        const auto [found, added] = spellingOfList.try_emplace(
-            sameTextKey(values.value(lot.liste).toString()), lot.liste);
-        if (!added && found->second != lot.liste)
-            return std::nullopt;
-        if (i > 0 && lots[order[i - 1]].liste == lot.liste &&
-            lots[order[i - 1]].firstLog == lot.firstLog)
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t left, std::size_t right) { return keys[left] < keys[right]; });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (keys[order[i - 1]] == keys[order[i]])
             return std::nullopt;
     }
     return order;

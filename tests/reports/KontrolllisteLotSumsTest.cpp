@@ -1,9 +1,9 @@
+#include "reports/KontrolllisteLotSums.h"
 #include "SourceComparison.h"
 #include "database/Database.h"
 #include "database/DatabaseError.h"
 #include "database/SqliteSum.h"
 #include "reports/KontrolllisteBatchedStatements.h"
-#include "reports/KontrolllisteLotSums.h"
 #include "support/SqliteFixture.h"
 
 #include <QStringList>
@@ -69,8 +69,8 @@ struct Made {
 
 Made lotsBothWays(Database& database, bool withAverages)
 {
-    RowSet logs = database.execute(
-        batchedLotLogsStatement(kType, kLists, LotLogColumns::CodesAndVolumes));
+    RowSet logs =
+        database.execute(batchedLotLogsStatement(kType, kLists, LotLogColumns::CodesAndVolumes));
     Made made;
     if (std::optional<RowSet> lots = lotsFromLogs(logs, withAverages))
         made.fromLogs = rowTexts(*lots);
@@ -140,8 +140,8 @@ TEST_F(LotsFromLogs, SumInTheOrderTheStatementAddsThem)
     const test::SqliteFixture fixture(kSchema + logsInsert(QString::fromUtf8(kLotCases[0].logs)),
                                       false);
     const auto database = Database::open(fixture.connectionText());
-    RowSet logs = database->execute(
-        batchedLotLogsStatement(kType, kLists, LotLogColumns::CodesAndVolumes));
+    RowSet logs =
+        database->execute(batchedLotLogsStatement(kType, kLists, LotLogColumns::CodesAndVolumes));
     std::optional<RowSet> lots = lotsFromLogs(logs, true);
     ASSERT_TRUE(lots.has_value());
     ASSERT_FALSE(lots->eof());
@@ -172,7 +172,8 @@ TEST_F(LotsFromLogs, GiveTheRowsOfTheLotsStatementForRandomLogs)
                         .arg(id % 11 == 0 ? 2 : 1)
                         .arg(QString::fromLatin1(pick(keys)), QString::fromLatin1(pick(dsarts)),
                              QString::fromLatin1(pick(volumes)), QString::fromLatin1(pick(volumes)),
-                             QString::fromLatin1(pick(volumes)), QString::fromLatin1(pick(volumes)));
+                             QString::fromLatin1(pick(volumes)),
+                             QString::fromLatin1(pick(volumes)));
         const test::SqliteFixture fixture(kSchema + logsInsert(rows.join(u',')), false);
         const auto database = Database::open(fixture.connectionText());
         for (bool withAverages : {false, true}) {
@@ -187,8 +188,10 @@ TEST_F(LotsFromLogs, GiveTheRowsOfTheLotsStatementForRandomLogs)
 TEST_F(LotsFromLogs, LeaveToTheStatementWhatOnlyItIsSureOf)
 {
     const LotCase cases[] = {
-        {"a text volume", "(1, '101', 1, '7', 1, 1, '1,5', 1, 1), (2, '101', 1, '7', 1, 1, 2, 1, 1)"},
-        {"a text dsart", "(1, '101', 1, '7', 'b', 1, 1, 1, 1), (2, '101', 1, '7', 'B', 1, 2, 1, 1)"},
+        {"a text volume",
+         "(1, '101', 1, '7', 1, 1, '1,5', 1, 1), (2, '101', 1, '7', 1, 1, 2, 1, 1)"},
+        {"a text dsart",
+         "(1, '101', 1, '7', 'b', 1, 1, 1, 1), (2, '101', 1, '7', 'B', 1, 2, 1, 1)"},
         {"a list's lots in two spellings",
          "(1, 'A1', 1, '7', 1, 1, 1, 1, 1), (2, 'a1', 1, '8', 1, 1, 2, 1, 1)"},
     };
@@ -209,8 +212,8 @@ TEST_F(LotsFromLogs, LeaveWholeNumbersPastSixtyFourBitsToTheStatementThatFails)
                                             "(3, '101', 1, '7', 1, 1, 9000000000000000000, 1, 1)")),
         false);
     const auto database = Database::open(fixture.connectionText());
-    RowSet logs = database->execute(
-        batchedLotLogsStatement(kType, kLists, LotLogColumns::CodesAndVolumes));
+    RowSet logs =
+        database->execute(batchedLotLogsStatement(kType, kLists, LotLogColumns::CodesAndVolumes));
     EXPECT_TRUE(lotsFromLogs(logs, true).has_value());
     const test::SqliteFixture overflowing(
         kSchema + logsInsert(QStringLiteral("(1, '101', 1, '7', 1, 1, 9000000000000000000, 1, 1),"
@@ -228,12 +231,12 @@ TEST_F(LotsFromLogs, SheetWithATextVolumeIsTheExactOne)
 {
     if (!test::comparisonToolsBuilt())
         GTEST_SKIP() << "the template is not built in " KL_BINARY_DIR;
-    const test::SqliteFixture fixture(
-        QStringLiteral("INSERT INTO listenart VALUES (1, 'Holzliste', 0);"
-                       "INSERT INTO personal VALUES (1, 'Anna', 'Forst', 'D', '1', 'Ort', 'Weg');"
-                       "INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, "
-                       "kubatur, kubrm) VALUES (1, '101', 1, 1, '7', 1, 2, '1,5', 2.0),"
-                       "(2, '101', 1, 1, '7', 1, 3, 2.25, 1.0), (3, '101', 1, 1, '8', 2, 1, 1, 4);"));
+    const test::SqliteFixture fixture(QStringLiteral(
+        "INSERT INTO listenart VALUES (1, 'Holzliste', 0);"
+        "INSERT INTO personal VALUES (1, 'Anna', 'Forst', 'D', '1', 'Ort', 'Weg');"
+        "INSERT INTO logs (id_log, liste, listenart, mandanten_id, los, dsart, stk, "
+        "kubatur, kubrm) VALUES (1, '101', 1, 1, '7', 1, 2, '1,5', 2.0),"
+        "(2, '101', 1, 1, '7', 1, 3, 2.25, 1.0), (3, '101', 1, 1, '8', 2, 1, 1, 4);"));
     const auto database = Database::open(fixture.connectionText());
     RowSet logs = database->execute(
         batchedLotLogsStatement(kType, {QStringLiteral("101")}, LotLogColumns::CodesAndVolumes));
