@@ -11,6 +11,7 @@
 #include <array>
 #include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kl {
@@ -57,6 +58,8 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
 
     std::vector<Lot> lots;
     std::unordered_map<Groups, std::size_t, GroupsHash> lotOfGroups;
+    std::unordered_set<qint64> logsMet;
+    logsMet.reserve(rows.rowCount());
     Groups lastGroups{-1, -1, -1};
     std::size_t last = 0;
     for (; !rows.eof(); rows.moveNext()) {
@@ -68,7 +71,11 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
         const std::array<int, 3> ids{values.idOf(rows, liste), values.idOf(rows, key),
                                      values.idOf(rows, dsart)};
         const Groups groups{values.groupOf(ids[0]), values.groupOf(ids[1]), values.groupOf(ids[2])};
+        // A log met twice, through a location stored twice, would be added
+        // twice here, but once by the lots statement.
         const qint64 id = rows.integer(log);
+        if (!logsMet.insert(id).second)
+            return std::nullopt;
         if (groups != lastGroups) {
             const auto [found, added] = lotOfGroups.try_emplace(groups, lots.size());
             if (added)

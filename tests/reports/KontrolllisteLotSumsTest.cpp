@@ -92,6 +92,7 @@ protected:
 struct LotCase {
     const char* name;
     const char* logs;
+    const char* more = ""; // SQL run after the logs are stored
 };
 
 const LotCase kLotCases[] = {
@@ -194,10 +195,16 @@ TEST_F(LotsFromLogs, LeaveToTheStatementWhatOnlyItIsSureOf)
          "(1, '101', 1, '7', 'b', 1, 1, 1, 1), (2, '101', 1, '7', 'B', 1, 2, 1, 1)"},
         {"a list's lots in two spellings",
          "(1, 'A1', 1, '7', 1, 1, 1, 1, 1), (2, 'a1', 1, '8', 1, 1, 2, 1, 1)"},
+        {"a log joined to a location stored twice",
+         "(1, '101', 1, '7', 1, 1, 1, 1, 1), (2, '101', 1, '7', 1, 1, 2, 1, 1)",
+         "DROP TABLE waldort; CREATE TABLE waldort (id_waldort INTEGER, wo1 TEXT, wo2 TEXT, "
+         "wo3 TEXT, wo4 TEXT, wo5 TEXT, wo6 TEXT); INSERT INTO waldort (id_waldort, wo1) "
+         "VALUES (1, '12'), (1, '13'); UPDATE logs SET id_waldort = 1 WHERE id_log = 2;"},
     };
     for (const LotCase& lotCase : cases) {
         SCOPED_TRACE(lotCase.name);
-        const test::SqliteFixture fixture(kSchema + logsInsert(QString::fromUtf8(lotCase.logs)),
+        const test::SqliteFixture fixture(kSchema + logsInsert(QString::fromUtf8(lotCase.logs)) +
+                                              QString::fromUtf8(lotCase.more),
                                           false);
         const auto database = Database::open(fixture.connectionText());
         EXPECT_FALSE(lotsBothWays(*database, true).fromLogs.has_value());
