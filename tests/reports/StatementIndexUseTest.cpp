@@ -60,6 +60,8 @@ TEST(StatementIndexUse, LogsAndAreasAreFoundThroughAnIndex)
         {"lots, batched", batchedLotsStatement(type, lists), false},
         {"Holzliste lots, batched", batchedHolzlisteLotsStatement(type, lists), false},
         {"lot logs, batched", batchedLotLogsStatement(type, lists), false},
+        {"lot logs with volumes, batched",
+         batchedLotLogsStatement(type, lists, LotLogColumns::CodesAndVolumes), false},
         {"average, batched", batchedAveragePieceVolumeStatement(lists), false},
         {"lot billing, batched", batchedLotBillingStatement(type, lists), false},
         {"usage by location", nutzungsnachweisWOStatement(type, lists), true},
