@@ -11,7 +11,6 @@
 #include <array>
 #include <numeric>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kl {
@@ -58,7 +57,7 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
 
     std::vector<Lot> lots;
     std::unordered_map<Groups, std::size_t, GroupsHash> lotOfGroups;
-    std::unordered_set<qint64> logsMet;
+    std::vector<qint64> logsMet;
     logsMet.reserve(rows.rowCount());
     Groups lastGroups{-1, -1, -1};
     std::size_t last = 0;
@@ -71,11 +70,8 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
         const std::array<int, 3> ids{values.idOf(rows, liste), values.idOf(rows, key),
                                      values.idOf(rows, dsart)};
         const Groups groups{values.groupOf(ids[0]), values.groupOf(ids[1]), values.groupOf(ids[2])};
-        // A log met twice, through a location stored twice, would be added
-        // twice here, but once by the lots statement.
         const qint64 id = rows.integer(log);
-        if (!logsMet.insert(id).second)
-            return std::nullopt;
+        logsMet.push_back(id);
         if (groups != lastGroups) {
             const auto [found, added] = lotOfGroups.try_emplace(groups, lots.size());
             if (added)
@@ -98,6 +94,11 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
                 return std::nullopt;
         }
     }
+    // A log met twice, through a location stored twice, would be added
+    // twice here, but once by the lots statement.
+    std::sort(logsMet.begin(), logsMet.end());
+    if (std::adjacent_find(logsMet.begin(), logsMet.end()) != logsMet.end())
+        return std::nullopt;
     return lots;
 }
 
