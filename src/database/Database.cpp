@@ -3,6 +3,7 @@
 #include "common/ProcessCores.h"
 #include "database/ConnectionText.h"
 #include "database/DatabaseError.h"
+#include "database/IndexedCopy.h"
 #include "database/OdbcStatement.h"
 #include "database/ParallelReaders.h"
 #include "database/SqliteCollation.h"
@@ -97,6 +98,9 @@ struct Database::Impl {
     std::unique_ptr<SqliteConnection> sqliteStatements;
     bool isOpen = false;
     bool inReadTransaction = false;
+    // The indexed copies made in this read transaction (see IndexedCopy.h),
+    // by table and columns. Its rollback takes them away with it.
+    QStringList helpedTables;
     int statementTimeoutSeconds = kDefaultStatementTimeoutSeconds;
     void* odbcConnection = nullptr; // the ODBC connection handle, for executeOdbc()
     long long executedStatements = 0;
@@ -132,6 +136,7 @@ struct Database::Impl {
 
     void openSqlite();
     void openOdbc(int loginTimeoutSeconds);
+    void giveHelperIndexes(const SqlStatement& statement);
     ParallelReaders* parallelReaders();
     void endReadAhead();
 };
@@ -257,6 +262,24 @@ void Database::Impl::endReadAhead()
     readersTried = false;
 }
 
+// A statement that a reader would have run with an indexed copy gets one
+// here too where it runs on this connection, so that it is not the slowest
+// where no reader ran it: on one core, or where a reader had not begun it.
+// Only in a read transaction, whose state the copy holds, and which takes it
+// away when it ends.
+void Database::Impl::giveHelperIndexes(const SqlStatement& statement)
+{
+    if (!inReadTransaction)
+        return;
+    for (const HelperIndex& index : statement.sqliteHelperIndexes()) {
+        const QString key = index.table.toLower() + u'(' + index.columns.join(u',') + u')';
+        if (helpedTables.contains(key))
+            continue;
+        helpedTables << key;
+        makeIndexedCopy(*sqliteStatements, index);
+    }
+}
+
 Database::Database(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 
 Database::~Database()
@@ -325,6 +348,7 @@ RowSet Database::run(const SqlStatement& statement)
     bound.reserve(values.size());
     for (const QVariant& value : values)
         bound << bindable(value, m_impl->dialect);
+    m_impl->giveHelperIndexes(statement);
     try {
         return m_impl->sqliteStatements->run(text, bound);
     } catch (const DatabaseError& error) {
@@ -443,6 +467,7 @@ void Database::endReadTransaction()
     if (!m_impl->isOpen || !m_impl->inReadTransaction)
         return;
     m_impl->inReadTransaction = false;
+    m_impl->helpedTables.clear();
     m_impl->endReadAhead();
     QSqlDatabase db = QSqlDatabase::database(m_impl->connectionName, false);
     if (!db.rollback())

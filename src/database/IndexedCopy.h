@@ -12,8 +12,9 @@ class SqliteConnection;
 // collations and rows in the same order, and the index on it. An unqualified
 // name then finds the copy first, so the statement reads the same rows
 // faster; the file itself stays untouched. Only for a connection that reads
-// one state of the file for its whole life (a reader in a read transaction):
-// the copy does not follow later changes. False, with no copy left behind,
+// one state of the file for as long as the copy lives (a connection in a read
+// transaction, whose end takes the copy away): the copy does not follow
+// later changes. False, with no copy left behind,
 // where it cannot be made; the statement then reads the table itself.
 bool makeIndexedCopy(SqliteConnection& connection, const HelperIndex& index);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <malloc.h>
+#include <mutex>
 
 namespace kl {
 
@@ -33,11 +34,29 @@ std::unique_ptr<SqliteConnection> openReader(const QString& file, const FileIden
     return connection;
 }
 
+// Each reader's rows are freed into its own heap, which no other thread's
+// allocations reuse: with the allocator's own rule a buffer freed once sets
+// how large the next ones must be before they are mapped apart, so the heaps
+// keep their largest rows for good. Buffers of a megabyte and more are
+// mapped and unmapped on their own instead, and a heap gives back what it
+// has free at its top beyond 4 MB. This holds less than trimming every heap
+// after each digest did, for far fewer calls into the kernel.
+void returnLargeBuffers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
+    });
+}
+
 } // namespace
 
 ParallelReaders::ParallelReaders(const QString& file, const FileIdentity& identity, int count,
                                  int timeLimitSeconds)
 {
+    if (count > 0)
+        returnLargeBuffers();
     try {
         // Reserved here: a reader that took a statement must not fail on
         // the way to running it, or the caller would wait for it for ever.
@@ -201,9 +220,6 @@ void ParallelReaders::run(SqliteConnection& connection)
             // it is taken.
             if (job->digest) {
                 job->digest(rows);
-                // The rows a digest let go sit in this thread's own heap,
-                // which no other thread's allocations reuse.
-                malloc_trim(0);
             }
         } catch (const DatabaseError& error) {
             // Run again, it would only take as long once more.

@@ -85,7 +85,7 @@ void RowSet::appendDouble(double value)
 template <typename Text> bool RowSet::appendAsAbove(Text text)
 {
     const auto columns = static_cast<std::size_t>(m_columns.size());
-    if (m_kinds.size() < columns || m_kinds[m_kinds.size() - columns] != Kind::Text)
+    if (columns == 0 || m_kinds.size() < columns || m_kinds[m_kinds.size() - columns] != Kind::Text)
         return false;
     const Cell above = stored(m_kinds.size() - columns);
     if (above.span.size != static_cast<std::uint32_t>(text.size()) ||

@@ -46,8 +46,9 @@ public:
                                    const QString& in = QStringLiteral(" in "));
 
     // On SQLite, whose file the run may not change: an index that makes the
-    // statement fast, on columns of table. A reader that lacks it reads an
-    // indexed copy of the table in its own temporary schema instead.
+    // statement fast, on columns of table. A connection in a read
+    // transaction that lacks it reads an indexed copy of the table in its
+    // own temporary schema instead.
     SqlStatement& sqliteHelperIndex(const QString& table, const QStringList& columns);
     const std::vector<HelperIndex>& sqliteHelperIndexes() const { return m_helperIndexes; }
 

@@ -122,6 +122,16 @@ QString sameTextKey(QStringView text)
         --size;
     QString key;
     key.reserve(size);
+    // Most texts are ASCII: lowered in place, without decoding surrogates.
+    qsizetype ascii = 0;
+    while (ascii < size && text[ascii].unicode() < 0x80)
+        ++ascii;
+    if (ascii == size) {
+        key.resize(size);
+        for (qsizetype i = 0; i < size; ++i)
+            key[i] = QChar(asciiLower(static_cast<char>(text[i].unicode())));
+        return key;
+    }
     for (const char32_t c : text.first(size).toUcs4()) {
         const char32_t f =
             c < 0x80 ? static_cast<char32_t>(asciiLower(static_cast<char>(c))) : folded(c);

@@ -315,6 +315,38 @@ TEST(DatabaseOpen, FileThatIsNoDatabaseIsAnError)
                  DatabaseError);
 }
 
+// A statement that wants an index the file lacks gets an indexed copy on the
+// run's own connection too, but only for the read transaction, whose state it
+// holds: outside one, and after it, the table is read itself.
+TEST(DatabaseOpen, AnIndexedCopyLastsAsLongAsTheReadTransaction)
+{
+    test::SqliteFixture fixture(
+        QStringLiteral("CREATE TABLE areas (id INTEGER PRIMARY KEY, liste TEXT, id_waldort "
+                       "INTEGER); INSERT INTO areas VALUES (1, 'a', 2), (2, 'b', 2), (3, 'a', 1);"),
+        /*withSchema=*/false);
+    auto database = Database::open(fixture.connectionText());
+    SqlStatement wanting;
+    wanting.line(QStringLiteral("select count(*) as n from areas where id_waldort = ?")).bind(2);
+    wanting.sqliteHelperIndex(QStringLiteral("areas"),
+                              {QStringLiteral("id_waldort"), QStringLiteral("liste")});
+    SqlStatement copies;
+    copies.line(QStringLiteral("select count(*) as n from sqlite_temp_master"));
+    const auto count = [&](const SqlStatement& statement) {
+        return database->execute(statement).field(QStringLiteral("n")).toInt();
+    };
+
+    EXPECT_EQ(count(wanting), 2);
+    EXPECT_EQ(count(copies), 0);
+    database->beginReadTransaction();
+    EXPECT_EQ(count(wanting), 2);
+    EXPECT_EQ(count(copies), 2); // the table and its index
+    database->endReadTransaction();
+    EXPECT_EQ(count(copies), 0);
+    // A copy left behind would still count the rows of before.
+    fixture.exec(QStringLiteral("INSERT INTO areas VALUES (4, 'c', 2);"));
+    EXPECT_EQ(count(wanting), 3);
+}
+
 TEST(DatabaseOpen, TwoConnectionsLiveSideBySide)
 {
     test::SqliteFixture one(QStringLiteral("INSERT INTO reltable VALUES (1, '2026');"));

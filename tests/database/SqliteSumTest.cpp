@@ -3,7 +3,8 @@
 #include "database/DatabaseError.h"
 #include "support/SqliteFixture.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace kl {
@@ -57,7 +58,8 @@ TEST(SqliteSum, AddsAsTheLinkedSqliteDoes)
         if (expected.typeId() == QMetaType::Double) {
             const double a = actual->toDouble();
             const double e = expected.toDouble();
-            EXPECT_EQ(std::memcmp(&a, &e, sizeof a), 0) << a << " against " << e;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(e))
+                << a << " against " << e;
         } else {
             EXPECT_EQ(*actual, expected);
         }
