@@ -1,6 +1,7 @@
 #include "reports/UsageProofGroups.h"
 #include "database/Database.h"
 #include "database/DatabaseError.h"
+#include "database/ReadTransaction.h"
 #include "database/SqliteSum.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
@@ -193,12 +194,25 @@ TEST(UsageProofGroups, LeaveWhatTheyCannotBeSureOfToTheDatabase)
         EXPECT_EQ(!groupedLocationRows(locations), c.location) << c.name;
         RowSet useTypes = database->execute(batchedNutzungsnachweisNADetailStatement(lists));
         EXPECT_EQ(!groupedUseTypeRows(useTypes), c.useType) << c.name;
-        expectSameRows(database->execute(
-                           batchedNutzungsnachweisWOStatement(QStringLiteral("Holzliste"), lists)),
-                       batchedLocationRows(*database, QStringLiteral("Holzliste"), lists),
-                       std::string(c.name) + " WO");
-        expectSameRows(database->execute(batchedNutzungsnachweisNAStatement(lists)),
-                       batchedUseTypeRows(*database, lists), std::string(c.name) + " NA");
+        // Run at once, and started ahead, grouped where they were read.
+        for (const bool ahead : {false, true}) {
+            const std::string what = std::string(c.name) + (ahead ? " ahead" : "");
+            const ReadTransaction transaction(*database);
+            std::vector<ReadAhead> started[2];
+            if (ahead) {
+                started[0] = startLocationRows(*database, QStringLiteral("Holzliste"), lists);
+                started[1] = startUseTypeRows(*database, lists);
+            }
+            expectSameRows(database->execute(batchedNutzungsnachweisWOStatement(
+                               QStringLiteral("Holzliste"), lists)),
+                           batchedLocationRows(*database, QStringLiteral("Holzliste"), lists,
+                                               kUsageProofListsPerChunk, std::move(started[0])),
+                           what + " WO");
+            expectSameRows(database->execute(batchedNutzungsnachweisNAStatement(lists)),
+                           batchedUseTypeRows(*database, lists, kUsageProofListsPerChunk,
+                                              std::move(started[1])),
+                           what + " NA");
+        }
     }
 
     // Two whole numbers past 64 bits in a location and a use type of their
