@@ -84,6 +84,8 @@ int main(int argc, char** argv)
             {"lot billing", batchedLotBillingStatement(type, lists)},
             {"usage by location", batchedNutzungsnachweisWOStatement(type, lists)},
             {"usage by use type", batchedNutzungsnachweisNAStatement(lists)},
+            {"usage rows by location", batchedNutzungsnachweisWODetailStatement(type, lists)},
+            {"usage rows by use type", batchedNutzungsnachweisNADetailStatement(lists)},
         };
         double total = 0;
         for (const auto& c : cases) {

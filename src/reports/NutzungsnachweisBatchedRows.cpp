@@ -3,12 +3,15 @@
 #include "database/Database.h"
 #include "database/DatabaseError.h"
 #include "database/SqliteCollation.h"
+#include "database/SqliteSum.h"
 #include "reports/BatchedExecution.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
+#include "reports/UsageProofGroups.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace kl {
@@ -85,29 +88,92 @@ std::vector<SqlStatement> statementsOf(const QStringList& listNumbers, int lists
     return statements;
 }
 
-std::vector<SqlStatement> locationStatements(const QString& listType,
-                                             const QStringList& listNumbers, int listsPerChunk)
+using GroupRows = std::optional<RowSet> (*)(RowSet&);
+
+// Per chunk the grouped statement, and where the program groups the rows
+// itself, the detail statement that it reads instead.
+struct UsageStatements {
+    std::vector<SqlStatement> grouped;
+    std::vector<SqlStatement> detail; // empty where the database groups
+    GroupRows group = nullptr;
+
+    const SqlStatement& run(std::size_t i) const { return detail.empty() ? grouped[i] : detail[i]; }
+};
+
+// SQL Server groups as it always did; a SQLite that compensates its sums'
+// rounding adds otherwise than SqliteSum.
+bool groupsDetailRows(const Database& database)
 {
-    return statementsOf(listNumbers, listsPerChunk, [&](const QStringList& lists) {
+    return database.dialect() == SqlDialect::Sqlite && sqliteSumsAddPlainly();
+}
+
+UsageStatements locationStatements(const Database& database, const QString& listType,
+                                   const QStringList& listNumbers, int listsPerChunk)
+{
+    UsageStatements statements;
+    statements.grouped = statementsOf(listNumbers, listsPerChunk, [&](const QStringList& lists) {
         return batchedNutzungsnachweisWOStatement(listType, lists);
     });
+    if (groupsDetailRows(database)) {
+        statements.detail = statementsOf(listNumbers, listsPerChunk, [&](const QStringList& lists) {
+            return batchedNutzungsnachweisWODetailStatement(listType, lists);
+        });
+        statements.group = &groupedLocationRows;
+    }
+    return statements;
 }
 
-std::vector<SqlStatement> useTypeStatements(const QStringList& listNumbers, int listsPerChunk)
+UsageStatements useTypeStatements(const Database& database, const QStringList& listNumbers,
+                                  int listsPerChunk)
 {
-    return statementsOf(listNumbers, listsPerChunk, &batchedNutzungsnachweisNAStatement);
+    UsageStatements statements;
+    statements.grouped =
+        statementsOf(listNumbers, listsPerChunk, &batchedNutzungsnachweisNAStatement);
+    if (groupsDetailRows(database)) {
+        statements.detail =
+            statementsOf(listNumbers, listsPerChunk, &batchedNutzungsnachweisNADetailStatement);
+        statements.group = &groupedUseTypeRows;
+    }
+    return statements;
 }
 
-// The rows of the i-th statement: from the one started for it, else run now.
-RowSet rowsOfStatement(Database& database, const std::vector<SqlStatement>& statements,
+// Groups the detail rows where they were read. Rows the program cannot group
+// as the database would become a row set without columns, which no grouped
+// statement returns: the grouped statement runs then.
+RowDigest digestOf(GroupRows group)
+{
+    if (!group)
+        return {};
+    return [group](RowSet& rows) {
+        std::optional<RowSet> grouped = group(rows);
+        rows = grouped ? std::move(*grouped) : RowSet();
+    };
+}
+
+bool sameStatement(const SqlStatement& left, const SqlStatement& right, SqlDialect dialect)
+{
+    return left.text(dialect) == right.text(dialect) &&
+           left.values(dialect) == right.values(dialect);
+}
+
+// The rows of the i-th chunk: from the statement started for it, else run
+// now.
+RowSet rowsOfStatement(Database& database, const UsageStatements& statements,
                        std::vector<ReadAhead>& started, std::size_t i)
 {
-    if (started.size() == statements.size() && started[i].pending() &&
-        started[i].statement().text(database.dialect()) == statements[i].text(database.dialect()) &&
-        started[i].statement().values(database.dialect()) ==
-            statements[i].values(database.dialect()))
-        return takeBatched(started[i]);
-    return executeBatched(database, statements[i]);
+    const SqlStatement& statement = statements.run(i);
+    RowSet rows;
+    if (started.size() == statements.grouped.size() && started[i].pending() &&
+        sameStatement(started[i].statement(), statement, database.dialect())) {
+        rows = takeBatched(started[i]);
+    } else {
+        rows = executeBatched(database, statement);
+        if (const RowDigest digest = digestOf(statements.group))
+            digest(rows);
+    }
+    if (statements.group && rows.columns().isEmpty())
+        return executeBatched(database, statements.grouped[i]);
+    return rows;
 }
 
 std::vector<Row> rowsOf(RowSet rows)
@@ -180,13 +246,13 @@ RowSet batchedLocationRows(Database& database, const QString& listType,
                            const QStringList& listNumbers, int listsPerChunk,
                            std::vector<ReadAhead> started)
 {
-    const std::vector<SqlStatement> statements =
-        locationStatements(listType, listNumbers, listsPerChunk);
+    const UsageStatements statements =
+        locationStatements(database, listType, listNumbers, listsPerChunk);
     if (listNumbers.size() <= listsPerChunk)
         return rowsOfStatement(database, statements, started, 0);
     QStringList columns;
     std::vector<Row> rows;
-    for (std::size_t i = 0; i < statements.size(); ++i) {
+    for (std::size_t i = 0; i < statements.grouped.size(); ++i) {
         RowSet part = rowsOfStatement(database, statements, started, i);
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
@@ -205,13 +271,13 @@ RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, in
 {
     const std::initializer_list<const char*> kUseTypeSums = {"planm", "ze", "nh", "gesamt",
                                                              "flaeche"};
-    const std::vector<SqlStatement> statements = useTypeStatements(listNumbers, listsPerChunk);
+    const UsageStatements statements = useTypeStatements(database, listNumbers, listsPerChunk);
     if (listNumbers.size() <= listsPerChunk)
         return rowsOfStatement(database, statements, started, 0);
     QStringList columns;
     std::vector<Row> useTypes;
     Row total;
-    for (std::size_t i = 0; i < statements.size(); ++i) {
+    for (std::size_t i = 0; i < statements.grouped.size(); ++i) {
         RowSet part = rowsOfStatement(database, statements, started, i);
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
@@ -236,18 +302,21 @@ RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, in
 std::vector<ReadAhead> startLocationRows(Database& database, const QString& listType,
                                          const QStringList& listNumbers, int listsPerChunk)
 {
+    const UsageStatements statements =
+        locationStatements(database, listType, listNumbers, listsPerChunk);
     std::vector<ReadAhead> started;
-    for (const SqlStatement& statement : locationStatements(listType, listNumbers, listsPerChunk))
-        started.push_back(database.start(statement));
+    for (std::size_t i = 0; i < statements.grouped.size(); ++i)
+        started.push_back(database.start(statements.run(i), digestOf(statements.group)));
     return started;
 }
 
 std::vector<ReadAhead> startUseTypeRows(Database& database, const QStringList& listNumbers,
                                         int listsPerChunk)
 {
+    const UsageStatements statements = useTypeStatements(database, listNumbers, listsPerChunk);
     std::vector<ReadAhead> started;
-    for (const SqlStatement& statement : useTypeStatements(listNumbers, listsPerChunk))
-        started.push_back(database.start(statement));
+    for (std::size_t i = 0; i < statements.grouped.size(); ++i)
+        started.push_back(database.start(statements.run(i), digestOf(statements.group)));
     return started;
 }
 

@@ -22,6 +22,9 @@ inline constexpr int kUsageProofListsPerChunk = 250;
 // the chunks are merged as the one statement would have grouped them: texts
 // compared as on SQL Server, the first text in code order shown, the sums
 // added. Those sums may then differ from one statement's in the last digit.
+// On a SQLite that adds as SqliteSum does, each chunk reads its detail rows
+// and groups them where they were read (see UsageProofGroups.h); where that
+// grouping cannot be sure, the grouped statement runs after it.
 // The statements' rows come from started where the functions below started
 // them for the same lists, else they run now.
 RowSet batchedLocationRows(Database& database, const QString& listType,

@@ -36,17 +36,12 @@ void volumeJoin(SqlStatement& s)
 // database without such an index a reader makes one on a copy.
 const QStringList kAreasByLocation{QStringLiteral("id_waldort"), QStringLiteral("liste")};
 
-} // namespace
-
-// A log finds its areas on SQLite through naturalvollzug_by_location: its
-// location exactly, then the range of its list number.
-SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
-                                                const QStringList& listNumbers)
+// The joins of a location's detail rows: the logs of the list type and
+// lists, their volumes, locations and areas. A log finds its areas on SQLite
+// through naturalvollzug_by_location: its location exactly, then the range
+// of its list number.
+void locationDetailJoins(SqlStatement& s, const QString& listType, const QStringList& listNumbers)
 {
-    SqlStatement s;
-    appendLocationSelect(s, QStringLiteral(" as "));
-    volumeSplit(s, QString(), QString());
-    s.line("naturalvollzug.flaeche ");
     s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "
            "listenart.text = " +
            collated("?") + " ")
@@ -58,11 +53,49 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
            " = " + isNull("naturalvollzug.na", "''") + " ");
     appendListCondition(s, listNumbers);
     s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
+}
+
+// The joins of a use type's detail rows, "Holzliste" logs only.
+void useTypeDetailJoins(SqlStatement& s, const QStringList& listNumbers)
+{
+    s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "
+           "listenart.text = " +
+           collated("'Holzliste'") + " ");
+    volumeJoin(s);
+    s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
+    s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
+           sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
+           " and l.id_waldort = naturalvollzug.id_waldort ");
+    appendListCondition(s, listNumbers);
+    s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
+}
+
+} // namespace
+
+SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
+                                                const QStringList& listNumbers)
+{
+    SqlStatement s;
+    appendLocationSelect(s, QStringLiteral(" as "));
+    volumeSplit(s, QString(), QString());
+    s.line("naturalvollzug.flaeche ");
+    locationDetailJoins(s, listType, listNumbers);
     // The area goes first: the grouping sorts every log row, and a number
     // tells most of them apart before six texts are compared in kl_text.
     // The groups and the order of the rows within each stay as they are.
     s.line(") as detail group by flaeche, " + locationLevelsGrouped() + " ");
     s.line("order by " + locationLevelsGrouped() + ", flaeche");
+    return s;
+}
+
+SqlStatement batchedNutzungsnachweisWODetailStatement(const QString& listType,
+                                                      const QStringList& listNumbers)
+{
+    SqlStatement s;
+    appendLocationLevels(s, QStringLiteral(" as "));
+    volumeSplit(s, QString(), QString());
+    s.line("naturalvollzug.flaeche ");
+    locationDetailJoins(s, listType, listNumbers);
     return s;
 }
 
@@ -79,16 +112,7 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
     s.line("select " + shownText("nutzungsart.na_lang") + sqliteOnly(" as na_lang") + ", ");
     volumeSplit(s, QStringLiteral("sum("), QStringLiteral(")"));
     s.line("naturalvollzug.flaeche as flaeche ");
-    s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "
-           "listenart.text = " +
-           collated("'Holzliste'") + " ");
-    volumeJoin(s);
-    s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
-    s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
-           sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
-           " and l.id_waldort = naturalvollzug.id_waldort ");
-    appendListCondition(s, listNumbers);
-    s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
+    useTypeDetailJoins(s, listNumbers);
     // The numbers first, for the same reason as above; each use type meets
     // its groups in the order it met them before.
     s.line("group by naturalvollzug.id, nutzungsart.id, " + collated("nutzungsart.na_lang") +
@@ -97,6 +121,17 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers)
                    ") " + sqliteUseTypeRows(QStringLiteral("detail"))));
     s.line(SqlText("order by grouping(na_lang), na_lang",
                    sqliteGrandTotal(QStringLiteral("detail")) + ", na_lang collate kl_text"));
+    return s;
+}
+
+SqlStatement batchedNutzungsnachweisNADetailStatement(const QStringList& listNumbers)
+{
+    SqlStatement s;
+    s.line("select nutzungsart.na_lang as na_lang, ");
+    volumeSplit(s, QString(), QString());
+    s.line("naturalvollzug.flaeche as flaeche, naturalvollzug.id as kl_area, "
+           "nutzungsart.id as kl_use_type ");
+    useTypeDetailJoins(s, listNumbers);
     return s;
 }
 

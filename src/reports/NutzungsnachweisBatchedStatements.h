@@ -16,9 +16,17 @@ namespace kl {
 // area; the list type is bound once, then one value per list number.
 SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
                                                 const QStringList& listNumbers);
+// SQLite only: the same statement's detail rows, a row per log and area in
+// the order its grouping meets them, for a program that groups them itself
+// (see UsageProofGroups.h). Bound alike.
+SqlStatement batchedNutzungsnachweisWODetailStatement(const QString& listType,
+                                                      const QStringList& listNumbers);
 
 // Volumes and areas per use type ("Holzliste" rows only), ordered by the use
 // type, the grand total last; one value per list number.
 SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers);
+// SQLite only: its rows before either grouping, with the area's and the use
+// type's ids (kl_area, kl_use_type) that the inner grouping takes.
+SqlStatement batchedNutzungsnachweisNADetailStatement(const QStringList& listNumbers);
 
 } // namespace kl

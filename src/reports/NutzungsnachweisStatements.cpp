@@ -28,6 +28,11 @@ void appendLocationSelect(SqlStatement& statement, const QString& asText)
                    ", sum(planm) as planm, sum(ze) as ze, sum(nh) as nh, sum(gesamt) as gesamt, "
                    "flaeche ");
     statement.line("from ( ");
+    appendLocationLevels(statement, asText);
+}
+
+void appendLocationLevels(SqlStatement& statement, const QString& asText)
+{
     SqlText levels = "select ";
     for (const char* level : {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"})
         levels += isNull(level, "''") + asText + level + ", ";

@@ -16,6 +16,8 @@ SqlText locationLevelsGrouped();
 // head of its detail rows with each level null as ''; asText goes between a
 // level and its name.
 void appendLocationSelect(SqlStatement& statement, const QString& asText);
+// The head of the detail rows alone: "select " and the six levels.
+void appendLocationLevels(SqlStatement& statement, const QString& asText);
 
 // "where l.liste in (?,?,?) " with one value per list number.
 void appendListCondition(SqlStatement& statement, const QStringList& listNumbers);

@@ -68,6 +68,8 @@ TEST(StatementIndexUse, LogsAndAreasAreFoundThroughAnIndex)
         {"usage by use type", nutzungsnachweisNAStatement(lists), true},
         {"usage by location, batched", batchedNutzungsnachweisWOStatement(type, lists), true},
         {"usage by use type, batched", batchedNutzungsnachweisNAStatement(lists), true},
+        {"usage rows by location", batchedNutzungsnachweisWODetailStatement(type, lists), true},
+        {"usage rows by use type", batchedNutzungsnachweisNADetailStatement(lists), true},
     };
     // logs under its name or as l; "SCAN l" alone would also match "SCAN listenart".
     const QRegularExpression logsByIndex(
