@@ -1,5 +1,6 @@
 #include "reports/KontrolllisteLotSums.h"
 
+#include "database/DatabaseError.h"
 #include "database/SqliteCollation.h"
 #include "database/SqliteConnection.h"
 #include "database/SqliteSum.h"
@@ -167,33 +168,41 @@ std::optional<RowSet> lotsFromLogs(RowSet& rows, bool withAverages)
         columns << QStringLiteral("dkub");
     RowSet result(columns);
 
+    if (order->empty())
+        return result;
     // round() and the division of whole or real numbers are SQLite's own:
-    // the terms are its own too, evaluated over the sums.
-    const std::unique_ptr<SqliteConnection> terms =
-        SqliteConnection::openReadOnly(QStringLiteral(":memory:"));
-    const QString termsText = lotTermsOfSumsText(withAverages);
-    for (std::size_t index : *order) {
-        const Lot& lot = (*lots)[index];
-        std::array<QVariant, kVolumes.size()> sums;
-        for (std::size_t i = 0; i < sums.size(); ++i) {
-            // Whole numbers past 64 bits fail the statement: it says so.
-            const std::optional<QVariant> sum = lot.sums[i].result();
-            if (!sum)
-                return std::nullopt;
-            sums[i] = *sum;
+    // the terms are its own too, evaluated over the sums. Where that
+    // connection fails (no memory), the lots statement computes the same and
+    // reports its own failure, if any.
+    try {
+        const std::unique_ptr<SqliteConnection> terms =
+            SqliteConnection::openReadOnly(QStringLiteral(":memory:"));
+        const QString termsText = lotTermsOfSumsText(withAverages);
+        for (std::size_t index : *order) {
+            const Lot& lot = (*lots)[index];
+            std::array<QVariant, kVolumes.size()> sums;
+            for (std::size_t i = 0; i < sums.size(); ++i) {
+                // Whole numbers past 64 bits fail the statement: it says so.
+                const std::optional<QVariant> sum = lot.sums[i].result();
+                if (!sum)
+                    return std::nullopt;
+                sums[i] = *sum;
+            }
+            const QVariant& dsart = values.value(lot.dsart);
+            const RowSet derived = terms->run(termsText, {dsart, sums[0], sums[1], sums[3]});
+            result.appendVariant(values.value(lot.liste));
+            result.appendVariant(leastBinary(lot.keys, values, &asStored));
+            result.appendVariant(dsart);
+            result.appendInteger(lot.firstLog);
+            for (const QVariant& sum : sums)
+                result.appendVariant(sum);
+            result.appendVariant(derived.value(0));
+            if (withAverages)
+                result.appendVariant(derived.value(1));
+            result.endRow();
         }
-        const QVariant& dsart = values.value(lot.dsart);
-        const RowSet derived = terms->run(termsText, {dsart, sums[0], sums[1], sums[3]});
-        result.appendVariant(values.value(lot.liste));
-        result.appendVariant(leastBinary(lot.keys, values, &asStored));
-        result.appendVariant(dsart);
-        result.appendInteger(lot.firstLog);
-        for (const QVariant& sum : sums)
-            result.appendVariant(sum);
-        result.appendVariant(derived.value(0));
-        if (withAverages)
-            result.appendVariant(derived.value(1));
-        result.endRow();
+    } catch (const DatabaseError&) {
+        return std::nullopt;
     }
     return result;
 }

@@ -92,5 +92,45 @@ TEST(StatementIndexUse, LogsAndAreasAreFoundThroughAnIndex)
         << lists0.toStdString();
 }
 
+// The lots are summed from the lot logs in the order those come: only where
+// SQLite reads the logs as it does for the lots statement, on either set of
+// indexes.
+TEST(StatementIndexUse, LotLogsReadTheLogsAsTheLotsStatement)
+{
+    const QString generator = QStringLiteral(KL_BINARY_DIR "/kl-demo-db");
+    if (!QFile::exists(generator))
+        GTEST_SKIP() << "kl-demo-db is not built in " KL_BINARY_DIR;
+    QTemporaryDir dir;
+    const QString type = QStringLiteral("Holzliste");
+    const QStringList lists{QStringLiteral("2024-0001"), QStringLiteral("2025-0002 ")};
+    // The steps over logs and the list types, the ones that set the order.
+    const QRegularExpression ordering(QStringLiteral("^(SCAN|SEARCH) (logs|listenart)\\b"));
+    const auto logSteps = [&](const QString& plan) {
+        QStringList steps;
+        for (const QString& step : plan.split(u'\n')) {
+            if (ordering.match(step.trimmed()).hasMatch())
+                steps << step.trimmed();
+        }
+        return steps.join(u'\n').toStdString();
+    };
+    for (const char* indexes : {"full", "minimal"}) {
+        SCOPED_TRACE(indexes);
+        const QString path = dir.filePath(QString::fromLatin1(indexes) + QStringLiteral(".sqlite"));
+        ASSERT_EQ(QProcess::execute(generator,
+                                    {path, QStringLiteral("--lists"), QStringLiteral("40"),
+                                     QStringLiteral("--lots"), QStringLiteral("5"),
+                                     QStringLiteral("--logs"), QStringLiteral("3"),
+                                     QStringLiteral("--indexes"), QString::fromLatin1(indexes)}),
+                  0);
+        const auto database = Database::open(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        const std::string lots =
+            logSteps(plan(*database, batchedHolzlisteLotsStatement(type, lists)));
+        EXPECT_FALSE(lots.empty());
+        EXPECT_EQ(logSteps(plan(*database, batchedLotLogsStatement(
+                                               type, lists, LotLogColumns::CodesAndVolumes))),
+                  lots);
+    }
+}
+
 } // namespace
 } // namespace kl
