@@ -86,6 +86,7 @@ int main(int argc, char** argv)
             {"usage by use type", batchedNutzungsnachweisNAStatement(lists)},
             {"usage rows by location", batchedNutzungsnachweisWODetailStatement(type, lists)},
             {"usage rows by use type", batchedNutzungsnachweisNADetailStatement(lists)},
+            {"usage rows of both", batchedUsageProofsDetailStatement(lists)},
         };
         double total = 0;
         for (const auto& c : cases) {

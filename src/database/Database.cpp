@@ -430,6 +430,18 @@ std::optional<FileIdentity> Database::sqliteFileIdentity() const
     return m_impl->fileIdentity;
 }
 
+std::optional<QString> Database::sqliteColumnCollation(const QString& table,
+                                                       const QString& column) const
+{
+    const char* collation = nullptr;
+    if (!m_impl->sqlite ||
+        sqlite3_table_column_metadata(m_impl->sqlite, "main", table.toUtf8().constData(),
+                                      column.toUtf8().constData(), nullptr, &collation, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    return QString::fromUtf8(collation ? collation : "BINARY");
+}
+
 void Database::interrupt()
 {
     if (m_impl->sqlite)

@@ -69,6 +69,11 @@ public:
     // file was renamed onto its path while it opened; none for SQL Server.
     std::optional<FileIdentity> sqliteFileIdentity() const;
 
+    // The collation that a column of a table in the SQLite file declares,
+    // "BINARY" where it names none; none where the table or column is not
+    // there, and for SQL Server.
+    std::optional<QString> sqliteColumnCollation(const QString& table, const QString& column) const;
+
     // How many statements execute() and start() have run, failed ones
     // included, each once; for tests and the benchmark.
     long long executedStatements() const;

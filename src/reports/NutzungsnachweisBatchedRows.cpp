@@ -8,6 +8,7 @@
 #include "reports/NutzungsnachweisBatchedStatements.h"
 #include "reports/UsageProofGroups.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
@@ -242,18 +243,14 @@ std::vector<std::size_t> indexes(const QStringList& columns,
 
 } // namespace
 
-RowSet batchedLocationRows(Database& database, const QString& listType,
-                           const QStringList& listNumbers, int listsPerChunk,
-                           std::vector<ReadAhead> started)
+namespace {
+
+// The grouped rows of every chunk as one statement would have grouped them.
+RowSet mergedLocationRows(std::vector<RowSet> parts)
 {
-    const UsageStatements statements =
-        locationStatements(database, listType, listNumbers, listsPerChunk);
-    if (listNumbers.size() <= listsPerChunk)
-        return rowsOfStatement(database, statements, started, 0);
     QStringList columns;
     std::vector<Row> rows;
-    for (std::size_t i = 0; i < statements.grouped.size(); ++i) {
-        RowSet part = rowsOfStatement(database, statements, started, i);
+    for (RowSet& part : parts) {
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
         std::move(partRows.begin(), partRows.end(), std::back_inserter(rows));
@@ -266,19 +263,14 @@ RowSet batchedLocationRows(Database& database, const QString& listType,
     return RowSet(columns, merged(std::move(rows), keys));
 }
 
-RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, int listsPerChunk,
-                          std::vector<ReadAhead> started)
+RowSet mergedUseTypeRows(std::vector<RowSet> parts)
 {
     const std::initializer_list<const char*> kUseTypeSums = {"planm", "ze", "nh", "gesamt",
                                                              "flaeche"};
-    const UsageStatements statements = useTypeStatements(database, listNumbers, listsPerChunk);
-    if (listNumbers.size() <= listsPerChunk)
-        return rowsOfStatement(database, statements, started, 0);
     QStringList columns;
     std::vector<Row> useTypes;
     Row total;
-    for (std::size_t i = 0; i < statements.grouped.size(); ++i) {
-        RowSet part = rowsOfStatement(database, statements, started, i);
+    for (RowSet& part : parts) {
         columns = part.columns();
         std::vector<Row> partRows = rowsOf(std::move(part));
         // The last row is the chunk's grand total.
@@ -297,6 +289,182 @@ RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, in
     if (!total.empty())
         rows.push_back(std::move(total));
     return RowSet(columns, rows);
+}
+
+// A reader's digest gives one row set: both sheets' rows go into it one
+// after the other, each with its sheet's number first (kl_part, 0 for the
+// locations) and its values where its own columns begin.
+RowSet packed(const UsageProofRows& rows)
+{
+    const QStringList& location = rows.location.columns();
+    const QStringList& useType = rows.useType.columns();
+    RowSet all(QStringList{QStringLiteral("kl_part")} + location + useType);
+    const auto copy = [&](RowSet part, qlonglong number, qsizetype before, qsizetype after) {
+        for (part.rewind(); !part.eof(); part.moveNext()) {
+            all.appendVariant(QVariant(number));
+            for (qsizetype i = 0; i < before; ++i)
+                all.appendNull();
+            for (qsizetype i = 0; i < part.columns().size(); ++i)
+                all.appendVariant(part.value(i));
+            for (qsizetype i = 0; i < after; ++i)
+                all.appendNull();
+            all.endRow();
+        }
+    };
+    copy(rows.location, 0, 0, useType.size());
+    copy(rows.useType, 1, location.size(), 0);
+    return all;
+}
+
+UsageProofRows unpacked(RowSet all, qsizetype locationColumns)
+{
+    const QStringList& columns = all.columns();
+    UsageProofRows rows{RowSet(columns.mid(1, locationColumns)),
+                        RowSet(columns.mid(1 + locationColumns))};
+    for (; !all.eof(); all.moveNext()) {
+        const bool location = all.integer(0) == 0;
+        RowSet& part = location ? rows.location : rows.useType;
+        const qsizetype first = location ? 1 : 1 + locationColumns;
+        for (qsizetype i = 0; i < part.columns().size(); ++i)
+            part.appendVariant(all.value(first + i));
+        part.endRow();
+    }
+    return rows;
+}
+
+constexpr qsizetype kLocationColumns = 11; // wo1 ... wo6, the four volumes, flaeche
+
+// The tables that the statement for both tells apart by their rowids: each
+// a table of rowids (no view, not "without rowid"), none with a column of
+// that name, which would be read instead.
+bool tablesHaveRowIds(Database& database)
+{
+    const QStringList tables{QStringLiteral("logs"), QStringLiteral("listenart"),
+                             QStringLiteral("waldort"), QStringLiteral("nutzungsart"),
+                             QStringLiteral("naturalvollzug")};
+    SqlStatement kinds;
+    kinds.line("select m.type, m.sql, ");
+    kinds.line("(select count(*) from pragma_table_info(m.name, 'main') as c ");
+    kinds.line("where c.name = 'rowid' collate nocase) as named ");
+    kinds.line("from main.sqlite_master as m ");
+    kinds.line("where m.name collate nocase in (?, ?, ?, ?, ?)");
+    for (const QString& table : tables)
+        kinds.bind(table);
+    const QRegularExpression withoutRowIds(QStringLiteral("without\\s+rowid"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    std::size_t found = 0;
+    for (RowSet rows = database.execute(kinds); !rows.eof(); rows.moveNext(), ++found) {
+        if (rows.text(0) != QStringLiteral("table") || rows.text(1).contains(withoutRowIds) ||
+            rows.integer(2) != 0)
+            return false;
+    }
+    return found == static_cast<std::size_t>(tables.size());
+}
+
+} // namespace
+
+bool usageProofsReadTogether(Database& database, const QString& listType)
+{
+    if (!groupsDetailRows(database) ||
+        compareTextsAsSqlServer(listType.toUtf8(), QByteArrayLiteral("Holzliste")) != 0)
+        return false;
+    // Each statement compares the location with the other side's collation
+    // first; only where both declare the same do they find the same areas.
+    const std::optional<QString> logs =
+        database.sqliteColumnCollation(QStringLiteral("logs"), QStringLiteral("id_waldort"));
+    const std::optional<QString> areas = database.sqliteColumnCollation(
+        QStringLiteral("naturalvollzug"), QStringLiteral("id_waldort"));
+    if (!logs || !areas || logs->compare(*areas, Qt::CaseInsensitive) != 0)
+        return false;
+    return tablesHaveRowIds(database);
+}
+
+RowSet batchedLocationRows(Database& database, const QString& listType,
+                           const QStringList& listNumbers, int listsPerChunk,
+                           std::vector<ReadAhead> started)
+{
+    const UsageStatements statements =
+        locationStatements(database, listType, listNumbers, listsPerChunk);
+    if (listNumbers.size() <= listsPerChunk)
+        return rowsOfStatement(database, statements, started, 0);
+    std::vector<RowSet> parts;
+    for (std::size_t i = 0; i < statements.grouped.size(); ++i)
+        parts.push_back(rowsOfStatement(database, statements, started, i));
+    return mergedLocationRows(std::move(parts));
+}
+
+RowSet batchedUseTypeRows(Database& database, const QStringList& listNumbers, int listsPerChunk,
+                          std::vector<ReadAhead> started)
+{
+    const UsageStatements statements = useTypeStatements(database, listNumbers, listsPerChunk);
+    if (listNumbers.size() <= listsPerChunk)
+        return rowsOfStatement(database, statements, started, 0);
+    std::vector<RowSet> parts;
+    for (std::size_t i = 0; i < statements.grouped.size(); ++i)
+        parts.push_back(rowsOfStatement(database, statements, started, i));
+    return mergedUseTypeRows(std::move(parts));
+}
+
+namespace {
+
+RowDigest bothDigest()
+{
+    return [](RowSet& rows) {
+        std::optional<UsageProofRows> grouped = groupedUsageProofRows(rows);
+        rows = grouped ? packed(*grouped) : RowSet();
+    };
+}
+
+std::vector<SqlStatement> bothStatements(const QStringList& listNumbers, int listsPerChunk)
+{
+    return statementsOf(listNumbers, listsPerChunk, &batchedUsageProofsDetailStatement);
+}
+
+} // namespace
+
+UsageProofRows batchedUsageProofRows(Database& database, const QString& listType,
+                                     const QStringList& listNumbers, int listsPerChunk,
+                                     std::vector<ReadAhead> started)
+{
+    const std::vector<SqlStatement> both = bothStatements(listNumbers, listsPerChunk);
+    const UsageStatements locations =
+        locationStatements(database, listType, listNumbers, listsPerChunk);
+    const UsageStatements useTypes = useTypeStatements(database, listNumbers, listsPerChunk);
+    std::vector<RowSet> locationParts;
+    std::vector<RowSet> useTypeParts;
+    for (std::size_t i = 0; i < both.size(); ++i) {
+        RowSet rows;
+        if (started.size() == both.size() && started[i].pending() &&
+            sameStatement(started[i].statement(), both[i], database.dialect())) {
+            rows = takeBatched(started[i]);
+        } else {
+            rows = executeBatched(database, both[i]);
+            bothDigest()(rows);
+        }
+        if (rows.columns().isEmpty()) {
+            // Rows the program cannot group: each sheet's own statements.
+            std::vector<ReadAhead> none;
+            locationParts.push_back(rowsOfStatement(database, locations, none, i));
+            useTypeParts.push_back(rowsOfStatement(database, useTypes, none, i));
+            continue;
+        }
+        UsageProofRows parts = unpacked(std::move(rows), kLocationColumns);
+        locationParts.push_back(std::move(parts.location));
+        useTypeParts.push_back(std::move(parts.useType));
+    }
+    if (both.size() == 1)
+        return {std::move(locationParts.front()), std::move(useTypeParts.front())};
+    return {mergedLocationRows(std::move(locationParts)),
+            mergedUseTypeRows(std::move(useTypeParts))};
+}
+
+std::vector<ReadAhead> startUsageProofRows(Database& database, const QStringList& listNumbers,
+                                           int listsPerChunk)
+{
+    std::vector<ReadAhead> started;
+    for (const SqlStatement& statement : bothStatements(listNumbers, listsPerChunk))
+        started.push_back(database.start(statement, bothDigest()));
+    return started;
 }
 
 std::vector<ReadAhead> startLocationRows(Database& database, const QString& listType,
@@ -318,6 +486,53 @@ std::vector<ReadAhead> startUseTypeRows(Database& database, const QStringList& l
     for (std::size_t i = 0; i < statements.grouped.size(); ++i)
         started.push_back(database.start(statements.run(i), digestOf(statements.group)));
     return started;
+}
+
+UsageProofsAhead::UsageProofsAhead(Database& database, const QString& listType,
+                                   const QStringList& listNumbers, bool location, bool useType)
+{
+    if (location && useType && usageProofsReadTogether(database, listType)) {
+        m_listType = listType;
+        m_both = startUsageProofRows(database, listNumbers);
+        m_together = true;
+        return;
+    }
+    if (location)
+        m_location = startLocationRows(database, listType, listNumbers);
+    if (useType)
+        m_useType = startUseTypeRows(database, listNumbers);
+}
+
+RowSet UsageProofsAhead::locationRows(Database& database, const QString& listType,
+                                      const QStringList& listNumbers)
+{
+    if (m_together && !m_taken)
+        bothRows(database, listType, listNumbers);
+    if (m_together)
+        return std::move(m_taken->location);
+    return batchedLocationRows(database, listType, listNumbers, kUsageProofListsPerChunk,
+                               std::exchange(m_location, {}));
+}
+
+RowSet UsageProofsAhead::useTypeRows(Database& database, const QStringList& listNumbers)
+{
+    if (m_together && !m_taken)
+        bothRows(database, m_listType, listNumbers);
+    if (m_together)
+        return std::move(m_taken->useType);
+    return batchedUseTypeRows(database, listNumbers, kUsageProofListsPerChunk,
+                              std::exchange(m_useType, {}));
+}
+
+void UsageProofsAhead::bothRows(Database& database, const QString& listType,
+                                const QStringList& listNumbers)
+{
+    // Taken once: a failure leaves the use types to their own statements.
+    std::vector<ReadAhead> both = std::exchange(m_both, {});
+    m_together = false;
+    m_taken = batchedUsageProofRows(database, listType, listNumbers, kUsageProofListsPerChunk,
+                                    std::move(both));
+    m_together = true;
 }
 
 } // namespace kl

@@ -2,9 +2,11 @@
 
 #include "database/ReadAhead.h"
 #include "database/RowSet.h"
+#include "reports/UsageProofGroups.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace kl {
@@ -42,5 +44,45 @@ std::vector<ReadAhead> startLocationRows(Database& database, const QString& list
                                          int listsPerChunk = kUsageProofListsPerChunk);
 std::vector<ReadAhead> startUseTypeRows(Database& database, const QStringList& listNumbers,
                                         int listsPerChunk = kUsageProofListsPerChunk);
+
+// Whether both usage proofs read one statement per chunk
+// (batchedUsageProofsDetailStatement): on a SQLite that groups the detail
+// rows here, for "Holzliste", where the two statements find the same areas
+// and every table read has rowids.
+bool usageProofsReadTogether(Database& database, const QString& listType);
+
+// The rows of batchedLocationRows() and batchedUseTypeRows() for "Holzliste",
+// from one statement per chunk; a chunk whose rows cannot be grouped here
+// runs each sheet's own statements.
+UsageProofRows batchedUsageProofRows(Database& database, const QString& listType,
+                                     const QStringList& listNumbers,
+                                     int listsPerChunk = kUsageProofListsPerChunk,
+                                     std::vector<ReadAhead> started = {});
+std::vector<ReadAhead> startUsageProofRows(Database& database, const QStringList& listNumbers,
+                                           int listsPerChunk = kUsageProofListsPerChunk);
+
+// The usage proofs' statements started for the sheets a run writes, read
+// while the sheets before them are written. Where both sheets read together,
+// the first to ask takes the rows of both, and the use types' wait here.
+class UsageProofsAhead {
+public:
+    UsageProofsAhead() = default;
+    UsageProofsAhead(Database& database, const QString& listType, const QStringList& listNumbers,
+                     bool location, bool useType);
+
+    RowSet locationRows(Database& database, const QString& listType,
+                        const QStringList& listNumbers);
+    RowSet useTypeRows(Database& database, const QStringList& listNumbers);
+
+private:
+    void bothRows(Database& database, const QString& listType, const QStringList& listNumbers);
+
+    std::vector<ReadAhead> m_location;
+    std::vector<ReadAhead> m_useType;
+    std::vector<ReadAhead> m_both;
+    QString m_listType;
+    bool m_together = false;
+    std::optional<UsageProofRows> m_taken;
+};
 
 } // namespace kl

@@ -32,6 +32,26 @@ void volumeJoin(SqlStatement& s)
            "listenart on listenart.listenart = logs.listenart) as v on v.id_log = l.id_log ");
 }
 
+// The same, with the rowids of the two tables read.
+void volumeJoinWithRows(SqlStatement& s)
+{
+    s.line("inner join (select logs.id_log as id_log, ka, hs, kubatur, logs.rowid as kl_log, "
+           "listenart.rowid as kl_list_type from logs inner join listenart on "
+           "listenart.listenart = logs.listenart) as v on v.id_log = l.id_log ");
+}
+
+// How each statement matches a log's area by its use type, beyond the list
+// number and the location.
+SqlText locationAreaTerm()
+{
+    return collated(isNull("l.na", "''")) + " = " + isNull("naturalvollzug.na", "''");
+}
+
+SqlText useTypeAreaTerm()
+{
+    return sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na");
+}
+
 // A log finds its areas by its location, then its list number: on a
 // database without such an index a reader makes one on a copy.
 const QStringList kAreasByLocation{QStringLiteral("id_waldort"), QStringLiteral("liste")};
@@ -49,8 +69,7 @@ void locationDetailJoins(SqlStatement& s, const QString& listType, const QString
     volumeJoin(s);
     s.line("left join waldort on l.id_waldort = waldort.id_waldort ");
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
-           "naturalvollzug.id_waldort = l.id_waldort and " + collated(isNull("l.na", "''")) +
-           " = " + isNull("naturalvollzug.na", "''") + " ");
+           "naturalvollzug.id_waldort = l.id_waldort and " + locationAreaTerm() + " ");
     appendListCondition(s, listNumbers);
     s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
 }
@@ -64,8 +83,7 @@ void useTypeDetailJoins(SqlStatement& s, const QStringList& listNumbers)
     volumeJoin(s);
     s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
     s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
-           sqliteOnly("+") + "naturalvollzug.na = " + collated("l.na") +
-           " and l.id_waldort = naturalvollzug.id_waldort ");
+           useTypeAreaTerm() + " and l.id_waldort = naturalvollzug.id_waldort ");
     appendListCondition(s, listNumbers);
     s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
 }
@@ -132,6 +150,38 @@ SqlStatement batchedNutzungsnachweisNADetailStatement(const QStringList& listNum
     s.line("naturalvollzug.flaeche as flaeche, naturalvollzug.id as kl_area, "
            "nutzungsart.id as kl_use_type ");
     useTypeDetailJoins(s, listNumbers);
+    return s;
+}
+
+// The location statement's joins, the use types' beside them, and the areas
+// of either: the use types' statement compares the location the other way
+// round, which finds the same areas where both location columns declare one
+// collation (see usageProofsReadTogether).
+SqlStatement batchedUsageProofsDetailStatement(const QStringList& listNumbers)
+{
+    SqlStatement s;
+    appendLocationLevels(s, QStringLiteral(" as "));
+    volumeSplit(s, QString(), QString());
+    s.line("naturalvollzug.flaeche as flaeche, naturalvollzug.id as kl_area, ");
+    s.line("nutzungsart.na_lang as na_lang, nutzungsart.id as kl_use_type, ");
+    s.line("case when naturalvollzug.rowid is not null and " + locationAreaTerm() +
+           " then 1 else 0 end as kl_by_location, ");
+    s.line("case when naturalvollzug.rowid is not null and " + useTypeAreaTerm() +
+           " then 1 else 0 end as kl_by_use_type, ");
+    s.line("l.rowid as kl_log, listenart.rowid as kl_list_type, v.kl_log as kl_volume_log, "
+           "v.kl_list_type as kl_volume_list_type, waldort.rowid as kl_location, "
+           "nutzungsart.rowid as kl_use_type_row ");
+    s.line("from logs l inner join listenart on listenart.listenart = l.listenart and "
+           "listenart.text = " +
+           collated("'Holzliste'") + " ");
+    volumeJoinWithRows(s);
+    s.line("left join waldort on l.id_waldort = waldort.id_waldort ");
+    s.line("left join nutzungsart on l.na = " + collated("nutzungsart.na") + " ");
+    s.line("left join naturalvollzug on " + sameText("naturalvollzug.liste", "l.liste") + " and " +
+           "naturalvollzug.id_waldort = l.id_waldort and (" + locationAreaTerm() + " or " +
+           useTypeAreaTerm() + ") ");
+    appendListCondition(s, listNumbers);
+    s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
     return s;
 }
 

@@ -29,4 +29,12 @@ SqlStatement batchedNutzungsnachweisNAStatement(const QStringList& listNumbers);
 // type's ids (kl_area, kl_use_type) that the inner grouping takes.
 SqlStatement batchedNutzungsnachweisNADetailStatement(const QStringList& listNumbers);
 
+// SQLite only, for "Holzliste": the detail rows of both statements above in
+// one pass over the logs. Each log row comes with its location, its use type
+// and the areas that either statement finds for it, each flagged by the
+// statement that finds it (kl_by_location, kl_by_use_type), and the rowid of
+// every table read, by which the rows of each statement are told apart again
+// (see UsageProofGroups.h). One value per list number.
+SqlStatement batchedUsageProofsDetailStatement(const QStringList& listNumbers);
+
 } // namespace kl

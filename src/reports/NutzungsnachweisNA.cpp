@@ -26,8 +26,9 @@ void NutzungsnachweisNA_Erstellen(ReportContext& context, const QStringList& lis
     // total's place, so the sheet's sums cover the use-type rows only.
     RowSet rows = context.statements == StatementSource::Exact
                       ? context.database.execute(nutzungsnachweisNAStatement(listNumbers))
-                      : batchedUseTypeRows(context.database, listNumbers, kUsageProofListsPerChunk,
-                                           std::move(context.started));
+                  : context.usageProofs
+                      ? context.usageProofs->useTypeRows(context.database, listNumbers)
+                      : batchedUseTypeRows(context.database, listNumbers);
     int row = kFirstBodyRow;
     for (; !rows.eof(); rows.moveNext(), ++row) {
         sheet.setValue(row, 1, rows.field(QStringLiteral("na_lang")));

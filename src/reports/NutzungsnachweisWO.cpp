@@ -23,8 +23,9 @@ void NutzungsnachweisWO_Erstellen(ReportContext& context, const QStringList& lis
     RowSet rows =
         context.statements == StatementSource::Exact
             ? context.database.execute(nutzungsnachweisWOStatement(context.listType, listNumbers))
-            : batchedLocationRows(context.database, context.listType, listNumbers,
-                                  kUsageProofListsPerChunk, std::move(context.started));
+        : context.usageProofs
+            ? context.usageProofs->locationRows(context.database, context.listType, listNumbers)
+            : batchedLocationRows(context.database, context.listType, listNumbers);
     static const LocationLevels levelNames = {QStringLiteral("wo1"), QStringLiteral("wo2"),
                                               QStringLiteral("wo3"), QStringLiteral("wo4"),
                                               QStringLiteral("wo5"), QStringLiteral("wo6")};

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "database/ReadAhead.h"
 #include "reports/StatementSource.h"
 
 #include <QDate>
@@ -11,6 +10,7 @@
 namespace kl {
 
 class Database;
+class UsageProofsAhead;
 class Worksheet;
 
 // What a worksheet writer works with: the open connection, the sheet that the
@@ -26,9 +26,9 @@ struct ReportContext {
     std::function<void(const QString&)> status = [](const QString&) {};
     StatementSource statements = StatementSource::Batched;
     std::function<void(const QString&)> warning = [](const QString&) {};
-    // The writer's statements, started before the first sheet was written;
-    // empty where none were.
-    std::vector<ReadAhead> started = {};
+    // The usage proofs' statements, started before the first sheet was
+    // written; none where none were.
+    UsageProofsAhead* usageProofs = nullptr;
 };
 
 } // namespace kl

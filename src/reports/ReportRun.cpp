@@ -114,14 +114,10 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
     }
     // The usage proofs read the longest; they read while the Kontrollliste
     // is written, where the database can.
-    std::vector<ReadAhead> locationRows;
-    std::vector<ReadAhead> useTypeRows;
-    if (selection.statements == StatementSource::Batched) {
-        if (selection.nutzungsnachweisWO)
-            locationRows = startLocationRows(database, selection.listType, selection.listNumbers);
-        if (selection.nutzungsnachweisNA)
-            useTypeRows = startUseTypeRows(database, selection.listNumbers);
-    }
+    std::optional<UsageProofsAhead> usageProofs;
+    if (selection.statements == StatementSource::Batched)
+        usageProofs.emplace(database, selection.listType, selection.listNumbers,
+                            selection.nutzungsnachweisWO, selection.nutzungsnachweisNA);
     for (const WriterStep& step : kWriters) {
         if (!(selection.*(step.ticked)))
             continue;
@@ -131,10 +127,8 @@ void runReports(Database& database, Workbook& workbook, const ReportSelection& s
                                   status,   selection.statements};
             if (warning)
                 context.warning = warning;
-            if (step.writer == &NutzungsnachweisWO_Erstellen)
-                context.started = std::exchange(locationRows, {});
-            else if (step.writer == &NutzungsnachweisNA_Erstellen)
-                context.started = std::exchange(useTypeRows, {});
+            if (usageProofs)
+                context.usageProofs = &*usageProofs;
             // The sheet outlives the run's callbacks: its hook goes with the
             // writer, whether it ends or throws.
             const TextCutHook hook(context.sheet, context.warning);

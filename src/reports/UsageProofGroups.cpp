@@ -189,68 +189,92 @@ struct Location {
     Sums<4> volumes;
 };
 
-} // namespace
-
 // group by flaeche, wo1 ... wo6 collate kl_text; order by the shown levels
 // in kl_text, then the area.
-std::optional<RowSet> groupedLocationRows(RowSet& detail)
-{
-    detail.rewind();
-    const auto levels = columnsOf(detail, kLevels);
-    const auto volumes = columnsOf(detail, kVolumes);
-    const qsizetype areaColumn = detail.column(QStringLiteral("flaeche"));
-    ValueIds values;
-    std::vector<Location> groups;
-    std::unordered_map<Key<8>, std::size_t, KeyHash<8>> groupOfKey;
-    for (; !detail.eof(); detail.moveNext()) {
-        const std::optional<Area> area = areaOf(detail, areaColumn);
+class LocationGroups {
+public:
+    explicit LocationGroups(const RowSet& detail)
+        : m_levels(columnsOf(detail, kLevels)), m_volumes(columnsOf(detail, kVolumes)),
+          m_area(detail.column(QStringLiteral("flaeche")))
+    {
+    }
+
+    // The current row, or without its area: the row that a log without an
+    // area gives.
+    bool add(const RowSet& detail, bool withArea)
+    {
+        const std::optional<Area> area = withArea ? areaOf(detail, m_area) : Area{};
         if (!area)
-            return std::nullopt;
+            return false;
         std::array<int, 6> ids{};
         Key<8> key{};
         for (std::size_t i = 0; i < ids.size(); ++i) {
-            ids[i] = values.idOf(detail, levels[i]);
-            key[i] = values.groupOf(ids[i]);
+            ids[i] = m_values.idOf(detail, m_levels[i]);
+            key[i] = m_values.groupOf(ids[i]);
         }
         key[6] = area->null ? 1 : 0;
         key[7] = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(area->value));
-        const auto [found, added] = groupOfKey.try_emplace(key, groups.size());
+        const auto [found, added] = m_groupOfKey.try_emplace(key, m_groups.size());
         if (added) {
-            groups.emplace_back();
-            groups.back().area = *area;
+            m_groups.emplace_back();
+            m_groups.back().area = *area;
         }
-        Location& group = groups[found->second];
+        Location& group = m_groups[found->second];
         if (!group.area.storedAs(*area))
-            return std::nullopt;
+            return false;
         for (std::size_t i = 0; i < ids.size(); ++i)
-            keepLeast(group.shown[i], ids[i], values);
-        if (!group.volumes.add(detail, volumes))
-            return std::nullopt;
+            keepLeast(group.shown[i], ids[i], m_values);
+        return group.volumes.add(detail, m_volumes);
     }
-    std::vector<const Location*> ordered;
-    ordered.reserve(groups.size());
-    for (const Location& group : groups)
-        ordered.push_back(&group);
-    std::sort(ordered.begin(), ordered.end(), [&](const Location* left, const Location* right) {
-        for (std::size_t i = 0; i < left->shown.size(); ++i) {
-            if (const int c = compareMembers(left->shown[i], right->shown[i], values))
-                return c < 0;
+
+    std::optional<RowSet> rows() const
+    {
+        std::vector<const Location*> ordered;
+        ordered.reserve(m_groups.size());
+        for (const Location& group : m_groups)
+            ordered.push_back(&group);
+        std::sort(ordered.begin(), ordered.end(), [&](const Location* left, const Location* right) {
+            for (std::size_t i = 0; i < left->shown.size(); ++i) {
+                if (const int c = compareMembers(left->shown[i], right->shown[i], m_values))
+                    return c < 0;
+            }
+            return compareAreas(left->area, right->area) < 0;
+        });
+        RowSet rows(namesOf(kLevels) + namesOf(kVolumes) + QStringList{QStringLiteral("flaeche")});
+        for (const Location* group : ordered) {
+            const auto sums = group->volumes.results();
+            if (!sums)
+                return std::nullopt;
+            for (const int id : group->shown)
+                rows.appendVariant(valueOr(id, m_values));
+            for (const QVariant& sum : *sums)
+                rows.appendVariant(sum);
+            rows.appendVariant(group->area.shown());
+            rows.endRow();
         }
-        return compareAreas(left->area, right->area) < 0;
-    });
-    RowSet rows(namesOf(kLevels) + namesOf(kVolumes) + QStringList{QStringLiteral("flaeche")});
-    for (const Location* group : ordered) {
-        const auto sums = group->volumes.results();
-        if (!sums)
-            return std::nullopt;
-        for (const int id : group->shown)
-            rows.appendVariant(valueOr(id, values));
-        for (const QVariant& sum : *sums)
-            rows.appendVariant(sum);
-        rows.appendVariant(group->area.shown());
-        rows.endRow();
+        return rows;
     }
-    return rows;
+
+private:
+    std::array<qsizetype, 6> m_levels;
+    std::array<qsizetype, 4> m_volumes;
+    qsizetype m_area;
+    ValueIds m_values;
+    std::vector<Location> m_groups;
+    std::unordered_map<Key<8>, std::size_t, KeyHash<8>> m_groupOfKey;
+};
+
+} // namespace
+
+std::optional<RowSet> groupedLocationRows(RowSet& detail)
+{
+    detail.rewind();
+    LocationGroups groups(detail);
+    for (; !detail.eof(); detail.moveNext()) {
+        if (!groups.add(detail, true))
+            return std::nullopt;
+    }
+    return groups.rows();
 }
 
 namespace {
@@ -282,92 +306,219 @@ void appendUseType(RowSet& rows, const QVariant& name, const std::array<QVariant
     rows.endRow();
 }
 
-} // namespace
-
 // The inner grouping by naturalvollzug.id, nutzungsart.id, na_lang in
 // kl_text and flaeche, in that order; then per na_lang of those rows, and
 // over all of them for the grand total, in their order.
-std::optional<RowSet> groupedUseTypeRows(RowSet& detail)
-{
-    detail.rewind();
-    const qsizetype nameColumn = detail.column(QStringLiteral("na_lang"));
-    const auto volumes = columnsOf(detail, kVolumes);
-    const qsizetype flaecheColumn = detail.column(QStringLiteral("flaeche"));
-    const qsizetype areaColumn = detail.column(QStringLiteral("kl_area"));
-    const qsizetype useTypeColumn = detail.column(QStringLiteral("kl_use_type"));
-    ValueIds values;
-    std::vector<AreaOfUseType> inner;
-    std::unordered_map<Key<7>, std::size_t, KeyHash<7>> innerOfKey;
-    for (; !detail.eof(); detail.moveNext()) {
-        const auto area = idOf(detail, areaColumn);
-        const auto useType = idOf(detail, useTypeColumn);
-        const std::optional<Area> flaeche = areaOf(detail, flaecheColumn);
+class UseTypeGroups {
+public:
+    explicit UseTypeGroups(const RowSet& detail)
+        : m_name(detail.column(QStringLiteral("na_lang"))), m_volumes(columnsOf(detail, kVolumes)),
+          m_flaeche(detail.column(QStringLiteral("flaeche"))),
+          m_area(detail.column(QStringLiteral("kl_area"))),
+          m_useType(detail.column(QStringLiteral("kl_use_type")))
+    {
+    }
+
+    // The current row, or without its area as LocationGroups::add().
+    bool add(const RowSet& detail, bool withArea)
+    {
+        const auto area = withArea ? idOf(detail, m_area) : std::optional<qint64>();
+        const auto useType = idOf(detail, m_useType);
+        const std::optional<Area> flaeche = withArea ? areaOf(detail, m_flaeche) : Area{};
         if (!area || !useType || !flaeche)
-            return std::nullopt;
-        const int name = values.idOf(detail, nameColumn);
+            return false;
+        const int name = m_values.idOf(detail, m_name);
         const Key<7> key{area->has_value() ? 1 : 0,
                          area->value_or(0),
                          useType->has_value() ? 1 : 0,
                          useType->value_or(0),
-                         values.groupOf(name),
+                         m_values.groupOf(name),
                          flaeche->null ? 1 : 0,
                          static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(flaeche->value))};
-        const auto [found, added] = innerOfKey.try_emplace(key, inner.size());
+        const auto [found, added] = m_innerOfKey.try_emplace(key, m_inner.size());
         if (added)
-            inner.push_back({*area, *useType, name, -1, *flaeche, {}});
-        AreaOfUseType& group = inner[found->second];
+            m_inner.push_back({*area, *useType, name, -1, *flaeche, {}});
+        AreaOfUseType& group = m_inner[found->second];
         if (!group.flaeche.storedAs(*flaeche))
-            return std::nullopt;
-        keepLeast(group.shown, name, values);
-        if (!group.volumes.add(detail, volumes))
-            return std::nullopt;
+            return false;
+        keepLeast(group.shown, name, m_values);
+        return group.volumes.add(detail, m_volumes);
     }
-    std::sort(inner.begin(), inner.end(),
-              [&](const AreaOfUseType& left, const AreaOfUseType& right) {
-                  if (const int c = compareIds(left.area, right.area))
-                      return c < 0;
-                  if (const int c = compareIds(left.useType, right.useType))
-                      return c < 0;
-                  if (const int c = values.compare(left.member, right.member))
-                      return c < 0;
-                  return compareAreas(left.flaeche, right.flaeche) < 0;
-              });
 
-    std::vector<UseType> useTypes;
-    std::unordered_map<int, std::size_t> useTypeOfGroup; // by the shown name's group; -1 null
-    UseType total;
-    for (const AreaOfUseType& group : inner) {
-        const auto sums = group.volumes.results();
+    std::optional<RowSet> rows()
+    {
+        std::sort(m_inner.begin(), m_inner.end(),
+                  [&](const AreaOfUseType& left, const AreaOfUseType& right) {
+                      if (const int c = compareIds(left.area, right.area))
+                          return c < 0;
+                      if (const int c = compareIds(left.useType, right.useType))
+                          return c < 0;
+                      if (const int c = m_values.compare(left.member, right.member))
+                          return c < 0;
+                      return compareAreas(left.flaeche, right.flaeche) < 0;
+                  });
+        std::vector<UseType> useTypes;
+        std::unordered_map<int, std::size_t> useTypeOfGroup; // by the shown name's group; -1 null
+        UseType total;
+        for (const AreaOfUseType& group : m_inner) {
+            const auto sums = group.volumes.results();
+            if (!sums)
+                return std::nullopt;
+            const std::array<QVariant, 5> row{(*sums)[0], (*sums)[1], (*sums)[2], (*sums)[3],
+                                              group.flaeche.shown()};
+            const int key = group.shown < 0 ? -1 : m_values.groupOf(group.shown);
+            const auto [found, added] = useTypeOfGroup.try_emplace(key, useTypes.size());
+            if (added)
+                useTypes.push_back({group.shown, -1, {}});
+            UseType& useType = useTypes[found->second];
+            if (group.shown >= 0)
+                keepLeast(useType.shown, group.shown, m_values);
+            if (!useType.sums.add(row) || !total.sums.add(row))
+                return std::nullopt;
+        }
+        std::sort(useTypes.begin(), useTypes.end(), [&](const UseType& left, const UseType& right) {
+            return compareMembers(left.member, right.member, m_values) < 0;
+        });
+        RowSet rows(QStringList{QStringLiteral("na_lang")} + namesOf(kVolumes) +
+                    QStringList{QStringLiteral("flaeche"), QStringLiteral("kl_rollup")});
+        for (const UseType& useType : useTypes) {
+            const auto sums = useType.sums.results();
+            if (!sums)
+                return std::nullopt;
+            appendUseType(rows, valueOr(useType.shown, m_values), *sums, 0);
+        }
+        const auto sums = total.sums.results();
         if (!sums)
             return std::nullopt;
-        const std::array<QVariant, 5> row{(*sums)[0], (*sums)[1], (*sums)[2], (*sums)[3],
-                                          group.flaeche.shown()};
-        const int key = group.shown < 0 ? -1 : values.groupOf(group.shown);
-        const auto [found, added] = useTypeOfGroup.try_emplace(key, useTypes.size());
-        if (added)
-            useTypes.push_back({group.shown, -1, {}});
-        UseType& useType = useTypes[found->second];
-        if (group.shown >= 0)
-            keepLeast(useType.shown, group.shown, values);
-        if (!useType.sums.add(row) || !total.sums.add(row))
+        appendUseType(rows, QVariant(), *sums, 1);
+        return rows;
+    }
+
+private:
+    qsizetype m_name;
+    std::array<qsizetype, 4> m_volumes;
+    qsizetype m_flaeche;
+    qsizetype m_area;
+    qsizetype m_useType;
+    ValueIds m_values;
+    std::vector<AreaOfUseType> m_inner;
+    std::unordered_map<Key<7>, std::size_t, KeyHash<7>> m_innerOfKey;
+};
+
+// What a row of the statement for both gives a statement of its own.
+enum class Take : std::uint8_t { Nothing, WithArea, WithoutArea };
+
+// The rows that each statement would have returned, marked row by row.
+// SQLite nests every left join inside the tables before it, in the order
+// written: per log (its rowid and those of the tables it is read with), per
+// location, per use type, the areas of either statement, or one row without.
+// The location statement reads the first use type's rows of each location,
+// the use types' statement the first location's of each use type; each
+// takes the rows that it finds an area in, or the first of them without its
+// area where it finds none.
+struct Marks {
+    std::vector<Take> location;
+    std::vector<Take> useType;
+};
+
+Marks marksOf(RowSet& detail)
+{
+    const auto ids =
+        columnsOf(detail, std::array<const char*, 6>{"kl_log", "kl_list_type", "kl_volume_log",
+                                                     "kl_volume_list_type", "kl_location",
+                                                     "kl_use_type_row"});
+    const qsizetype byLocation = detail.column(QStringLiteral("kl_by_location"));
+    const qsizetype byUseType = detail.column(QStringLiteral("kl_by_use_type"));
+    Marks marks;
+    marks.location.assign(detail.rowCount(), Take::Nothing);
+    marks.useType.assign(detail.rowCount(), Take::Nothing);
+    // A rowid or none (a left join without a match).
+    using Id = std::optional<qint64>;
+    std::array<Id, 6> last;
+    Id firstLocation; // of the current log
+    Id firstUseType;  // of the current location
+    struct Block {
+        std::vector<Take>* marks = nullptr;
+        std::size_t first = 0;
+        bool found = false;
+        void close()
+        {
+            if (marks && !found)
+                (*marks)[first] = Take::WithoutArea;
+            marks = nullptr;
+        }
+    };
+    Block locationBlock;
+    Block useTypeBlock;
+    std::size_t row = 0;
+    for (detail.rewind(); !detail.eof(); detail.moveNext(), ++row) {
+        std::array<Id, 6> now;
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            now[i] = detail.isNull(ids[i]) ? Id() : Id(detail.integer(ids[i]));
+        const bool newLog = row == 0 || !std::equal(now.begin(), now.begin() + 4, last.begin());
+        const bool newLocation = newLog || now[4] != last[4];
+        if (newLocation || now[5] != last[5]) {
+            locationBlock.close();
+            useTypeBlock.close();
+            if (newLog)
+                firstLocation = now[4];
+            if (newLocation)
+                firstUseType = now[5];
+            if (now[5] == firstUseType)
+                locationBlock = {&marks.location, row, false};
+            if (now[4] == firstLocation)
+                useTypeBlock = {&marks.useType, row, false};
+        }
+        last = now;
+        if (locationBlock.marks && detail.integer(byLocation) != 0) {
+            marks.location[row] = Take::WithArea;
+            locationBlock.found = true;
+        }
+        if (useTypeBlock.marks && detail.integer(byUseType) != 0) {
+            marks.useType[row] = Take::WithArea;
+            useTypeBlock.found = true;
+        }
+    }
+    locationBlock.close();
+    useTypeBlock.close();
+    return marks;
+}
+
+template <typename Groups>
+std::optional<RowSet> groupedByMarks(RowSet& detail, const std::vector<Take>& marks)
+{
+    Groups groups(detail);
+    std::size_t row = 0;
+    for (detail.rewind(); !detail.eof(); detail.moveNext(), ++row) {
+        if (marks[row] != Take::Nothing && !groups.add(detail, marks[row] == Take::WithArea))
             return std::nullopt;
     }
-    std::sort(useTypes.begin(), useTypes.end(), [&](const UseType& left, const UseType& right) {
-        return compareMembers(left.member, right.member, values) < 0;
-    });
-    RowSet rows(QStringList{QStringLiteral("na_lang")} + namesOf(kVolumes) +
-                QStringList{QStringLiteral("flaeche"), QStringLiteral("kl_rollup")});
-    for (const UseType& useType : useTypes) {
-        const auto sums = useType.sums.results();
-        if (!sums)
+    return groups.rows();
+}
+
+} // namespace
+
+std::optional<RowSet> groupedUseTypeRows(RowSet& detail)
+{
+    detail.rewind();
+    UseTypeGroups groups(detail);
+    for (; !detail.eof(); detail.moveNext()) {
+        if (!groups.add(detail, true))
             return std::nullopt;
-        appendUseType(rows, valueOr(useType.shown, values), *sums, 0);
     }
-    const auto sums = total.sums.results();
-    if (!sums)
+    return groups.rows();
+}
+
+std::optional<UsageProofRows> groupedUsageProofRows(RowSet& detail)
+{
+    const Marks marks = marksOf(detail);
+    std::optional<RowSet> location = groupedByMarks<LocationGroups>(detail, marks.location);
+    if (!location)
         return std::nullopt;
-    appendUseType(rows, QVariant(), *sums, 1);
-    return rows;
+    std::optional<RowSet> useType = groupedByMarks<UseTypeGroups>(detail, marks.useType);
+    if (!useType)
+        return std::nullopt;
+    return UsageProofRows{std::move(*location), std::move(*useType)};
 }
 
 } // namespace kl

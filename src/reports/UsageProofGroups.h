@@ -27,4 +27,13 @@ std::optional<RowSet> groupedLocationRows(RowSet& detail);
 // batchedNutzungsnachweisNADetailStatement.
 std::optional<RowSet> groupedUseTypeRows(RowSet& detail);
 
+struct UsageProofRows {
+    RowSet location;
+    RowSet useType;
+};
+
+// The rows of both grouped statements from those of
+// batchedUsageProofsDetailStatement.
+std::optional<UsageProofRows> groupedUsageProofRows(RowSet& detail);
+
 } // namespace kl

@@ -272,5 +272,123 @@ TEST(UsageProofGroups, DetailStatementsJoinAsTheGroupedOnes)
     EXPECT_EQ(joins(batchedNutzungsnachweisNADetailStatement(lists)), useType);
 }
 
+// Both sheets read together: locations of one id twice, use types that the
+// collation finds equal, an area that only the use types' statement finds
+// (a whole number 5 that meets the text '5' there only), logs without a
+// location or a use type.
+QString schemaWithOddKeys()
+{
+    QString schema = test::schemaSql();
+    schema.replace(QStringLiteral("id_waldort INTEGER PRIMARY KEY,"),
+                   QStringLiteral("id_waldort INTEGER,"));
+    schema.replace(QStringLiteral("    na         TEXT COLLATE NOCASE,\n    flaeche"),
+                   QStringLiteral("    na         BLOB,\n    flaeche"));
+    return schema;
+}
+
+const char* const kOddKeys = R"(
+    insert into waldort values (1, 'Nord', 'Zweitname', null, null, null, null);
+    insert into nutzungsart values (6, 'e', 'Endnutzung klein');
+    insert into naturalvollzug values (13, '301', 6, 5, 9.0), (14, '302', 1, '5', 0.5);
+    insert into logs values (1001, '301', 1, 6, '5', 4.0), (1002, '302', 1, 1, '5', 1.5),
+        (1003, '301', 1, 1, 'E', 2.0), (1004, '303', 1, null, null, 1.0);
+)";
+
+TEST(UsageProofGroups, BothSheetsReadTogetherGiveEachSheetsRows)
+{
+    if (!sqliteSumsAddPlainly())
+        GTEST_SKIP() << "this SQLite adds its sums otherwise";
+    const QString holzliste = QStringLiteral("Holzliste");
+    for (const bool oddKeys : {false, true}) {
+        const QString odd = QString::fromUtf8(kOddKeys).replace(
+            QStringLiteral("insert into logs values"),
+            QStringLiteral("insert into logs (id_log, liste, listenart, id_waldort, na, kubatur) "
+                           "values"));
+        const QString data = QString::fromUtf8(kPlaces) + generatedLogs(600);
+        test::SqliteFixture file(
+            oddKeys ? schemaWithOddKeys() + data + odd : test::schemaSql() + data, false);
+        auto database = Database::open(file.connectionText());
+        ASSERT_TRUE(usageProofsReadTogether(*database, holzliste));
+        for (const QStringList& lists : kSelections) {
+            const std::string what =
+                std::string(oddKeys ? "odd keys " : "schema ") + lists.join(',').toStdString();
+            RowSet locations =
+                database->execute(batchedNutzungsnachweisWOStatement(holzliste, lists));
+            RowSet useTypes = database->execute(batchedNutzungsnachweisNAStatement(lists));
+            RowSet detail = database->execute(batchedUsageProofsDetailStatement(lists));
+            std::optional<UsageProofRows> grouped = groupedUsageProofRows(detail);
+            ASSERT_TRUE(grouped) << what;
+            expectSameRows(locations, std::move(grouped->location), what + " WO");
+            expectSameRows(useTypes, std::move(grouped->useType), what + " NA");
+
+            // A list per chunk, started ahead or not, merges as each sheet's
+            // own statements do.
+            for (const bool ahead : {false, true}) {
+                const ReadTransaction transaction(*database);
+                std::vector<ReadAhead> started;
+                if (ahead)
+                    started = startUsageProofRows(*database, lists, 1);
+                UsageProofRows both =
+                    batchedUsageProofRows(*database, holzliste, lists, 1, std::move(started));
+                const std::string how = what + (ahead ? " ahead" : "") + " per list";
+                expectSameRows(batchedLocationRows(*database, holzliste, lists, 1),
+                               std::move(both.location), how + " WO");
+                expectSameRows(batchedUseTypeRows(*database, lists, 1), std::move(both.useType),
+                               how + " NA");
+            }
+        }
+    }
+
+    // Rows the program cannot group: each sheet's own statements.
+    auto file = fixtureOf(
+        kFixtures[1], QStringLiteral("insert into logs values (1001, '301', 1, 1, 'E', 'viel');"));
+    auto database = Database::open(file->connectionText());
+    const QStringList lists = {"301", "302", "303"};
+    RowSet detail = database->execute(batchedUsageProofsDetailStatement(lists));
+    EXPECT_FALSE(groupedUsageProofRows(detail));
+    UsageProofRows both = batchedUsageProofRows(*database, holzliste, lists);
+    expectSameRows(database->execute(batchedNutzungsnachweisWOStatement(holzliste, lists)),
+                   std::move(both.location), "a text volume WO");
+    expectSameRows(database->execute(batchedNutzungsnachweisNAStatement(lists)),
+                   std::move(both.useType), "a text volume NA");
+}
+
+// Together only where one statement can stand for both: the same list type,
+// tables whose rows have rowids, and location columns of one collation.
+TEST(UsageProofGroups, ReadTogetherOnlyWhereOneStatementFindsWhatBothWould)
+{
+    if (!sqliteSumsAddPlainly())
+        GTEST_SKIP() << "this SQLite adds its sums otherwise";
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        const char* listType;
+        bool together;
+    } cases[] = {
+        {"the schema", "", "", "Holzliste", true},
+        {"the list type as the collation finds it", "", "", "holzliste ", true},
+        {"another list type", "", "", "Brennholzliste", false},
+        {"locations without rowids", "    wo6 TEXT COLLATE NOCASE\n);",
+         "    wo6 TEXT COLLATE NOCASE\n) WITHOUT ROWID;", "Holzliste", false},
+        {"a use-type column named rowid", "    na_lang TEXT COLLATE NOCASE\n);",
+         "    na_lang TEXT COLLATE NOCASE,\n    RowId INTEGER\n);", "Holzliste", false},
+        {"the areas' locations in another collation",
+         "    id_waldort INTEGER,\n    na         TEXT",
+         "    id_waldort INTEGER COLLATE NOCASE,\n    na         TEXT", "Holzliste", false},
+    };
+    for (const auto& c : cases) {
+        QString schema = test::schemaSql();
+        if (*c.from) {
+            ASSERT_TRUE(schema.contains(QString::fromUtf8(c.from))) << c.name;
+            schema.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        }
+        test::SqliteFixture file(schema, false);
+        auto database = Database::open(file.connectionText());
+        EXPECT_EQ(usageProofsReadTogether(*database, QString::fromUtf8(c.listType)), c.together)
+            << c.name;
+    }
+}
+
 } // namespace
 } // namespace kl
