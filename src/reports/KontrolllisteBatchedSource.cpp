@@ -7,11 +7,13 @@
 #include "reports/KontrolllisteData.h"
 #include "reports/KontrolllisteLogRows.h"
 #include "reports/KontrolllisteLotSums.h"
+#include "reports/TablesReadTogether.h"
 
 #include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace kl {
@@ -194,6 +196,38 @@ private:
         // The logs are read and grouped in parts, side by side: the part
         // a reader works on while the last chunk is written is no larger
         // than that chunk's first. The rows themselves are not kept.
+        if (lotsTogether()) {
+            for (const QStringList& part : started.parts) {
+                auto parties = std::make_shared<ChunkParties>();
+                auto digest = std::make_shared<LotLogDigest>();
+                started.billing.push_back(m_database.start(
+                    batchedLotLogsWithBillingStatement(m_listType, part),
+                    [parties, digest, withAverages = m_lotsWithAverages](RowSet& rows) {
+                        const LotLogAndBillingRows marks = lotLogAndBillingRows(rows);
+                        *parties = readChunkParties(rows, &marks.billing);
+                        rows.rewind();
+                        digest->codes = readLotCodes(rows, &marks.lotLogs);
+                        rows.rewind();
+                        digest->lots = lotsFromLogs(rows, withAverages, &marks.lotLogs);
+                        rows = RowSet();
+                    },
+                    soon));
+                started.parties.push_back(std::move(parties));
+                started.lotLogDigests.push_back(std::move(digest));
+            }
+        } else {
+            startApart(started);
+        }
+        if (!m_lotsWithAverages)
+            started.averages =
+                m_database.start(batchedAveragePieceVolumeStatement(lists), {}, soon);
+        return started;
+    }
+
+    // The billing rows and the lot logs each by their own statement.
+    void startApart(Started& started) const
+    {
+        constexpr WantedRows soon = WantedRows::Soon;
         for (const QStringList& part : started.parts) {
             auto parties = std::make_shared<ChunkParties>();
             started.billing.push_back(m_database.start(
@@ -227,10 +261,18 @@ private:
                 soon));
             started.lotLogDigests.push_back(std::move(digest));
         }
-        if (!m_lotsWithAverages)
-            started.averages =
-                m_database.start(batchedAveragePieceVolumeStatement(lists), {}, soon);
-        return started;
+    }
+
+    // Where the lots come from the lot logs, one statement reads each part's
+    // logs with their billing rows, for the file's own tables allow it.
+    bool lotsTogether() const
+    {
+        if (!m_lotsTogether) {
+            const QStringList tables = lotLogsWithBillingTables();
+            m_lotsTogether = m_lotsFromLogs && tablesHaveRowIds(m_database, tables) &&
+                             columnsNamedOnce(m_database, tables, lotLogsWithBillingColumns());
+        }
+        return *m_lotsTogether;
     }
 
     SqlStatement lotsStatement(const QStringList& lists) const
@@ -359,7 +401,7 @@ private:
     {
         if (m_lotLogsTaken)
             return;
-        takeParts(m_started.lotLogs, [&](std::size_t i, RowSet&& /*rows*/) {
+        const auto use = [&](std::size_t i) {
             LotLogDigest& digest = *m_started.lotLogDigests[i];
             if (m_lotsFromLogs) {
                 if (digest.lots)
@@ -368,7 +410,15 @@ private:
                     readLotRows(chunk, m_database.execute(lotsStatement(m_started.parts[i])));
             }
             m_codes.merge(digest.codes);
-        });
+        };
+        if (m_started.lotLogs.empty()) {
+            // Read with the billing rows.
+            partiesOf(chunk);
+            for (std::size_t i = 0; i < m_started.lotLogDigests.size(); ++i)
+                use(i);
+        } else {
+            takeParts(m_started.lotLogs, [&](std::size_t i, RowSet&& /*rows*/) { use(i); });
+        }
         m_lotLogsTaken = true;
     }
 
@@ -501,9 +551,10 @@ private:
     // the lot logs, which are read anyway, instead of by a statement that
     // sorts them all once more.
     bool m_lotsFromLogs;
-    Chunk m_chunk;           // of the last readAhead()
-    Started m_started;       // its statements
-    QStringList m_nextLists; // of readNext(), until this chunk is taken
+    mutable std::optional<bool> m_lotsTogether; // see lotsTogether()
+    Chunk m_chunk;                              // of the last readAhead()
+    Started m_started;                          // its statements
+    QStringList m_nextLists;                    // of readNext(), until this chunk is taken
     Started m_next;
     bool m_clientsRead = false;
     bool m_lotsRead = false;

@@ -179,6 +179,51 @@ SqlStatement batchedLotBillingStatement(const QString& listType, const QStringLi
     return statement;
 }
 
+// The lot logs' joins first and the billing rows' after them: SQLite nests
+// each left join inside the tables before it, so a log's location comes
+// with each of its billing rows.
+SqlStatement batchedLotLogsWithBillingStatement(const QString& listType, const QStringList& lists)
+{
+    SqlStatement statement;
+    statement
+        .line("select logs.liste as liste, " + lotKeyText() +
+              " as lot, dsart, los, ha, hs, gkl, wo1, wo2, wo3, wo4, wo5, wo6")
+        .line(QStringLiteral(", logs.id_log as id_log, kubatur, kubrm, kubatro, [STK] as stk"))
+        .line(QStringLiteral(", personal.id_personal as id_personal, "))
+        .line(QStringLiteral("a3_name, a3_kunde, a2_name, a2_kunde, frei5, zustext5, "))
+        .line("buyer.id_personal as buyer, " + isNull("buyer.vorname", "''") + " as vorname, " +
+              isNull("buyer.name", "''") + " as name, logs_rech.rowid as billing_row")
+        .line(QStringLiteral(", logs.rowid as kl_log, listenart.rowid as kl_list_type, "
+                             "waldort.rowid as kl_location"))
+        .line(QStringLiteral("from logs "))
+        .line(kListTypeJoin)
+        .bind(listType)
+        .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"))
+        .line(QStringLiteral("left join personal on logs.mandanten_id = personal.id_personal "))
+        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
+        .line(QStringLiteral("left join (select id_personal, vorname, name from personal) as buyer "
+                             "on logs_rech.r_kunde = buyer.id_personal "));
+    listsIn(statement, lists);
+    return statement;
+}
+
+QStringList lotLogsWithBillingTables()
+{
+    return {QStringLiteral("logs"), QStringLiteral("listenart"), QStringLiteral("waldort"),
+            QStringLiteral("personal"), QStringLiteral("logs_rech")};
+}
+
+QStringList lotLogsWithBillingColumns()
+{
+    return {QStringLiteral("dsart"),    QStringLiteral("los"),      QStringLiteral("ha"),
+            QStringLiteral("hs"),       QStringLiteral("gkl"),      QStringLiteral("wo1"),
+            QStringLiteral("wo2"),      QStringLiteral("wo3"),      QStringLiteral("wo4"),
+            QStringLiteral("wo5"),      QStringLiteral("wo6"),      QStringLiteral("kubatur"),
+            QStringLiteral("kubrm"),    QStringLiteral("kubatro"),  QStringLiteral("STK"),
+            QStringLiteral("a3_name"),  QStringLiteral("a3_kunde"), QStringLiteral("a2_name"),
+            QStringLiteral("a2_kunde"), QStringLiteral("frei5"),    QStringLiteral("zustext5")};
+}
+
 QString lotTermsOfSumsText(bool withAverages)
 {
     SqlStatement statement;

@@ -42,6 +42,15 @@ QString lotTermsOfSumsText(bool withAverages);
 // null for none) with vorname and name (empty for none); on SQLite also the
 // billing row's rowid as billing_row.
 SqlStatement batchedLotBillingStatement(const QString& listType, const QStringList& lists);
+// SQLite only: the rows of both statements above (the lot logs with volumes)
+// in one pass over the logs, each log with its location and then each of its
+// billing rows, and the rowids of the log, its list type and its location
+// (kl_log, kl_list_type, kl_location), by which the rows of each statement
+// are told apart again (see KontrolllisteLogRows.h).
+SqlStatement batchedLotLogsWithBillingStatement(const QString& listType, const QStringList& lists);
+// The tables it reads, and the columns that it names unqualified.
+QStringList lotLogsWithBillingTables();
+QStringList lotLogsWithBillingColumns();
 // Counts only logs of the list type "Holzliste", whatever the chosen one.
 SqlStatement batchedAveragePieceVolumeStatement(const QStringList& lists);
 // The advance invoices of each customer id (KUNDE_ID), in its rows' order.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace kl {
 
@@ -205,7 +207,7 @@ QString lotKey(const QString& liste, const QVariant& lot, const QVariant& dsart)
     return sameTextKey(liste) + QChar(0x1F) + groupKey(lot) + QChar(0x1F) + groupKey(dsart);
 }
 
-std::unordered_map<QString, LotCodes> readLotCodes(RowSet& rows)
+std::unordered_map<QString, LotCodes> readLotCodes(RowSet& rows, const std::vector<bool>* only)
 {
     ValueIds values;
     LotFinder<CodesAndLocations> finder(rows, values);
@@ -215,7 +217,9 @@ std::unordered_map<QString, LotCodes> readLotCodes(RowSet& rows)
     place[0] = rows.column(QStringLiteral("los"));
     for (std::size_t i = 0; i < kLevels.size(); ++i)
         place[i + 1] = rows.column(QString::fromLatin1(kLevels[i]));
-    for (; !rows.eof(); rows.moveNext()) {
+    for (std::size_t row = 0; !rows.eof(); rows.moveNext(), ++row) {
+        if (only && !(*only)[row])
+            continue;
         CodesAndLocations* groups = finder.groupsOf(rows).second;
         if (!groups)
             continue;
@@ -249,7 +253,7 @@ void addClient(std::vector<std::pair<qint64, qint64>>& clients, qint64 personal,
 
 } // namespace
 
-ChunkParties readChunkParties(RowSet& rows)
+ChunkParties readChunkParties(RowSet& rows, const std::vector<bool>* only)
 {
     ValueIds values;
     LotFinder<OwnersAndBuyers> finder(rows, values);
@@ -273,7 +277,9 @@ ChunkParties readChunkParties(RowSet& rows)
         std::vector<std::pair<qint64, qint64>> clients;
     };
     std::unordered_map<int, ListClients> clientsOfList;
-    for (; !rows.eof(); rows.moveNext()) {
+    for (std::size_t row = 0; !rows.eof(); rows.moveNext(), ++row) {
+        if (only && !(*only)[row])
+            continue;
         // Every log of the list type counts for the clients, a lot or none.
         const bool hasClient = !rows.isNull(client) && rows.integer(client) > 0;
         if (hasClient) {
@@ -309,6 +315,36 @@ ChunkParties readChunkParties(RowSet& rows)
             ids.push_back(c.first);
     }
     return parties;
+}
+
+LotLogAndBillingRows lotLogAndBillingRows(RowSet& rows)
+{
+    const qsizetype log = rows.column(QStringLiteral("kl_log"));
+    const qsizetype listType = rows.column(QStringLiteral("kl_list_type"));
+    const qsizetype location = rows.column(QStringLiteral("kl_location"));
+    using Id = std::optional<qint64>;
+    const auto idOf = [&rows](qsizetype column) {
+        return rows.isNull(column) ? Id() : Id(rows.integer(column));
+    };
+    LotLogAndBillingRows marks;
+    marks.lotLogs.reserve(rows.rowCount());
+    marks.billing.reserve(rows.rowCount());
+    std::pair<Id, Id> lastLog;
+    Id lastLocation;
+    Id firstLocation;
+    for (rows.rewind(); !rows.eof(); rows.moveNext()) {
+        const std::pair<Id, Id> now{idOf(log), idOf(listType)};
+        const Id where = idOf(location);
+        const bool newLog = marks.lotLogs.empty() || now != lastLog;
+        if (newLog)
+            firstLocation = where;
+        marks.lotLogs.push_back(newLog || where != lastLocation);
+        marks.billing.push_back(where == firstLocation);
+        lastLog = now;
+        lastLocation = where;
+    }
+    rows.rewind();
+    return marks;
 }
 
 } // namespace kl

@@ -33,7 +33,10 @@ struct LotCodes {
 
 // By lot key, from the rows of batchedLotLogsStatement. A lot without dsart
 // has none: its own statements compare dsart with a null.
-std::unordered_map<QString, LotCodes> readLotCodes(RowSet& rows);
+// The rows in only (one flag per row) are the statement's where only is
+// given: the others belong to another statement read with it.
+std::unordered_map<QString, LotCodes> readLotCodes(RowSet& rows,
+                                                   const std::vector<bool>* only = nullptr);
 
 // The owner rows and the buyers of a lot.
 struct LotParties {
@@ -48,7 +51,16 @@ struct ChunkParties {
     std::unordered_map<QString, std::vector<qint64>> clientsOfList;
 };
 
-// From the rows of batchedLotBillingStatement.
-ChunkParties readChunkParties(RowSet& rows);
+// From the rows of batchedLotBillingStatement; only as for readLotCodes.
+ChunkParties readChunkParties(RowSet& rows, const std::vector<bool>* only = nullptr);
+
+// Which rows of batchedLotLogsWithBillingStatement each statement would have
+// returned: the lot logs one per log and location, the billing rows those of
+// each log's first location.
+struct LotLogAndBillingRows {
+    std::vector<bool> lotLogs;
+    std::vector<bool> billing;
+};
+LotLogAndBillingRows lotLogAndBillingRows(RowSet& rows);
 
 } // namespace kl

@@ -46,7 +46,8 @@ struct GroupsHash {
 
 // The lots in the order of the rows, or none where a row is one whose
 // grouping only the database can be sure of.
-std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
+std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values,
+                                            const std::vector<bool>* only)
 {
     const qsizetype liste = rows.column(QStringLiteral("liste"));
     const qsizetype key = rows.column(QStringLiteral("lot"));
@@ -62,7 +63,9 @@ std::optional<std::vector<Lot>> groupedLots(RowSet& rows, ValueIds& values)
     logsMet.reserve(rows.rowCount());
     Groups lastGroups{-1, -1, -1};
     std::size_t last = 0;
-    for (; !rows.eof(); rows.moveNext()) {
+    for (std::size_t row = 0; !rows.eof(); rows.moveNext(), ++row) {
+        if (only && !(*only)[row])
+            continue;
         // A text dsart would group apart in its dsart group, which compares
         // texts in binary, and a real one could show as 2 or 2.0 there; a
         // log without a whole id has no sure place in min(id_log).
@@ -149,10 +152,10 @@ std::optional<std::vector<std::size_t>> lotOrder(const std::vector<Lot>& lots,
 
 } // namespace
 
-std::optional<RowSet> lotsFromLogs(RowSet& rows, bool withAverages)
+std::optional<RowSet> lotsFromLogs(RowSet& rows, bool withAverages, const std::vector<bool>* only)
 {
     ValueIds values;
-    const std::optional<std::vector<Lot>> lots = groupedLots(rows, values);
+    const std::optional<std::vector<Lot>> lots = groupedLots(rows, values, only);
     if (!lots)
         return std::nullopt;
     const std::optional<std::vector<std::size_t>> order = lotOrder(*lots, values);

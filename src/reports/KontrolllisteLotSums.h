@@ -3,6 +3,7 @@
 #include "database/RowSet.h"
 
 #include <optional>
+#include <vector>
 
 namespace kl {
 
@@ -16,6 +17,8 @@ namespace kl {
 //
 // None where only the database can be sure of the result: the caller then
 // runs the lots statement. Runs where the rows were read (see RowDigest).
-std::optional<RowSet> lotsFromLogs(RowSet& rows, bool withAverages);
+// With only, of those rows the ones it flags (see readLotCodes).
+std::optional<RowSet> lotsFromLogs(RowSet& rows, bool withAverages,
+                                   const std::vector<bool>* only = nullptr);
 
 } // namespace kl

@@ -6,9 +6,9 @@
 #include "database/SqliteSum.h"
 #include "reports/BatchedExecution.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
+#include "reports/TablesReadTogether.h"
 #include "reports/UsageProofGroups.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
@@ -334,33 +334,6 @@ UsageProofRows unpacked(RowSet all, qsizetype locationColumns)
 
 constexpr qsizetype kLocationColumns = 11; // wo1 ... wo6, the four volumes, flaeche
 
-// The tables that the statement for both tells apart by their rowids: each
-// a table of rowids (no view, not "without rowid"), none with a column of
-// that name, which would be read instead.
-bool tablesHaveRowIds(Database& database)
-{
-    const QStringList tables{QStringLiteral("logs"), QStringLiteral("listenart"),
-                             QStringLiteral("waldort"), QStringLiteral("nutzungsart"),
-                             QStringLiteral("naturalvollzug")};
-    SqlStatement kinds;
-    kinds.line("select m.type, m.sql, ");
-    kinds.line("(select count(*) from pragma_table_info(m.name, 'main') as c ");
-    kinds.line("where c.name = 'rowid' collate nocase) as named ");
-    kinds.line("from main.sqlite_master as m ");
-    kinds.line("where m.name collate nocase in (?, ?, ?, ?, ?)");
-    for (const QString& table : tables)
-        kinds.bind(table);
-    const QRegularExpression withoutRowIds(QStringLiteral("without\\s+rowid"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    std::size_t found = 0;
-    for (RowSet rows = database.execute(kinds); !rows.eof(); rows.moveNext(), ++found) {
-        if (rows.text(0) != QStringLiteral("table") || rows.text(1).contains(withoutRowIds) ||
-            rows.integer(2) != 0)
-            return false;
-    }
-    return found == static_cast<std::size_t>(tables.size());
-}
-
 } // namespace
 
 bool usageProofsReadTogether(Database& database, const QString& listType)
@@ -376,7 +349,9 @@ bool usageProofsReadTogether(Database& database, const QString& listType)
         QStringLiteral("naturalvollzug"), QStringLiteral("id_waldort"));
     if (!logs || !areas || logs->compare(*areas, Qt::CaseInsensitive) != 0)
         return false;
-    return tablesHaveRowIds(database);
+    return tablesHaveRowIds(database, {QStringLiteral("logs"), QStringLiteral("listenart"),
+                                       QStringLiteral("waldort"), QStringLiteral("nutzungsart"),
+                                       QStringLiteral("naturalvollzug")});
 }
 
 RowSet batchedLocationRows(Database& database, const QString& listType,

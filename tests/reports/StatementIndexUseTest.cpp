@@ -94,7 +94,7 @@ TEST(StatementIndexUse, LogsAndAreasAreFoundThroughAnIndex)
 
 // The lots are summed from the lot logs in the order those come: only where
 // SQLite reads the logs as it does for the lots statement, on either set of
-// indexes.
+// indexes, read alone or with their billing rows.
 TEST(StatementIndexUse, LotLogsReadTheLogsAsTheLotsStatement)
 {
     const QString generator = QStringLiteral(KL_BINARY_DIR "/kl-demo-db");
@@ -129,6 +129,7 @@ TEST(StatementIndexUse, LotLogsReadTheLogsAsTheLotsStatement)
         EXPECT_EQ(logSteps(plan(*database, batchedLotLogsStatement(
                                                type, lists, LotLogColumns::CodesAndVolumes))),
                   lots);
+        EXPECT_EQ(logSteps(plan(*database, batchedLotLogsWithBillingStatement(type, lists))), lots);
     }
 }
 
