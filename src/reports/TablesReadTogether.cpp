@@ -1,6 +1,7 @@
 #include "reports/TablesReadTogether.h"
 
 #include "database/Database.h"
+#include "database/DatabaseError.h"
 
 #include <QRegularExpression>
 
@@ -19,7 +20,7 @@ QString placeholders(qsizetype count)
 } // namespace
 
 bool tablesHaveRowIds(Database& database, const QStringList& tables)
-{
+try {
     SqlStatement kinds;
     kinds.line("select m.type, m.sql, ");
     kinds.line("(select count(*) from pragma_table_info(m.name, 'main') as c ");
@@ -38,10 +39,13 @@ bool tablesHaveRowIds(Database& database, const QStringList& tables)
             return false;
     }
     return found == tables.size();
+} catch (const DatabaseError&) {
+    // Not known, so read apart: each statement then meets the fault itself.
+    return false;
 }
 
 bool columnsNamedOnce(Database& database, const QStringList& tables, const QStringList& columns)
-{
+try {
     SqlStatement count;
     count.line("select count(*) from (values " + placeholders(columns.size()) + ") as wanted ");
     count.line("where (select count(*) from (values " + placeholders(tables.size()) +
@@ -52,6 +56,8 @@ bool columnsNamedOnce(Database& database, const QStringList& tables, const QStri
     for (const QString& table : tables)
         count.bind(table);
     return database.execute(count).integer(0) == 0;
+} catch (const DatabaseError&) {
+    return false;
 }
 
 } // namespace kl

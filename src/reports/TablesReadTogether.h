@@ -10,7 +10,7 @@ class Database;
 // rows, the logs with their billing rows), it tells the rows of each apart
 // by the rowids of the tables it reads, and names columns unqualified as
 // each of the two does. These tell whether that holds for the file's own
-// tables.
+// tables; a file that cannot be asked is read apart.
 
 // Each table is one of rowids: no view, not "without rowid", and no column
 // of that name, which would be read instead.
