@@ -173,7 +173,7 @@ private:
     // The statements of a chunk whose values come from the lists alone.
     struct Started {
         QStringList lists;
-        std::vector<QStringList> parts; // of the lists, kListsPerLogRead each
+        std::vector<QStringList> parts; // of the lists, kListsPerLogRead each or half that
         std::vector<ReadAhead> lots;
         // Per part of the chunk's lists.
         std::vector<ReadAhead> lotLogs;
@@ -191,8 +191,11 @@ private:
         constexpr WantedRows soon = WantedRows::Soon;
         Started started;
         started.lists = lists;
-        for (qsizetype first = 0; first < lists.size(); first += kListsPerLogRead)
-            started.parts.push_back(lists.mid(first, kListsPerLogRead));
+        // One statement that reads both kinds takes half as many lists: a
+        // chunk's logs are then read on as many readers as by two.
+        const qsizetype perPart = lotsTogether() ? kListsPerLogRead / 2 : kListsPerLogRead;
+        for (qsizetype first = 0; first < lists.size(); first += perPart)
+            started.parts.push_back(lists.mid(first, perPart));
         // The logs are read and grouped in parts, side by side: the part
         // a reader works on while the last chunk is written is no larger
         // than that chunk's first. The rows themselves are not kept.
