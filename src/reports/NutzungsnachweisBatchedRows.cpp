@@ -1,60 +1,21 @@
 #include "reports/NutzungsnachweisBatchedRows.h"
 
 #include "database/Database.h"
-#include "database/DatabaseError.h"
 #include "database/SqliteCollation.h"
 #include "database/SqliteSum.h"
 #include "reports/BatchedExecution.h"
 #include "reports/NutzungsnachweisBatchedStatements.h"
 #include "reports/TablesReadTogether.h"
 #include "reports/UsageProofGroups.h"
+#include "reports/UsageProofMerge.h"
 
 #include <algorithm>
-#include <initializer_list>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 namespace kl {
 
 namespace {
-
-using Row = std::vector<QVariant>;
-
-// Texts as the server's collation orders them; a null before every text.
-int compareTexts(const QVariant& left, const QVariant& right)
-{
-    if (left.isNull() || right.isNull())
-        return left.isNull() == right.isNull() ? 0 : (left.isNull() ? -1 : 1);
-    return compareTextsAsSqlServer(left.toString().toUtf8(), right.toString().toUtf8());
-}
-
-int compareNumbers(const QVariant& left, const QVariant& right)
-{
-    if (left.isNull() || right.isNull())
-        return left.isNull() == right.isNull() ? 0 : (left.isNull() ? -1 : 1);
-    const double l = left.toDouble();
-    const double r = right.toDouble();
-    return (l > r) - (l < r);
-}
-
-// A sum of the database: null when nothing was added.
-QVariant added(const QVariant& left, const QVariant& right)
-{
-    if (left.isNull())
-        return right;
-    if (right.isNull())
-        return left;
-    return left.toDouble() + right.toDouble();
-}
-
-// The text that "min" of the database would pick: the first in code order.
-QVariant firstText(const QVariant& left, const QVariant& right)
-{
-    if (left.isNull() || right.isNull())
-        return left.isNull() ? right : left;
-    return right.toString().toUtf8() < left.toString().toUtf8() ? right : left;
-}
 
 // The distinct list numbers (as the server compares them) in chunks.
 std::vector<QStringList> chunksOf(const QStringList& listNumbers, int listsPerChunk)
@@ -175,120 +136,6 @@ RowSet rowsOfStatement(Database& database, const UsageStatements& statements,
     if (statements.group && rows.columns().isEmpty())
         return executeBatched(database, statements.grouped[i]);
     return rows;
-}
-
-std::vector<Row> rowsOf(RowSet rows)
-{
-    std::vector<Row> result;
-    for (; !rows.eof(); rows.moveNext()) {
-        Row row;
-        for (const QString& column : rows.columns())
-            row.push_back(rows.field(column));
-        result.push_back(std::move(row));
-    }
-    return result;
-}
-
-struct Columns {
-    std::vector<std::size_t> textKeys;
-    std::vector<std::size_t> numberKeys;
-    std::vector<std::size_t> sums;
-};
-
-// Sorts the rows by their keys and folds the rows of one key into one: the
-// key texts by firstText, the sums added; other columns keep the first row's.
-std::vector<Row> merged(std::vector<Row> rows, const Columns& columns)
-{
-    const auto compare = [&](const Row& l, const Row& r) {
-        for (std::size_t column : columns.textKeys) {
-            if (const int c = compareTexts(l[column], r[column]))
-                return c;
-        }
-        for (std::size_t column : columns.numberKeys) {
-            if (const int c = compareNumbers(l[column], r[column]))
-                return c;
-        }
-        return 0;
-    };
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const Row& l, const Row& r) { return compare(l, r) < 0; });
-    std::vector<Row> result;
-    for (Row& row : rows) {
-        if (result.empty() || compare(result.back(), row) != 0) {
-            result.push_back(std::move(row));
-            continue;
-        }
-        Row& into = result.back();
-        for (std::size_t column : columns.textKeys)
-            into[column] = firstText(into[column], row[column]);
-        for (std::size_t column : columns.sums)
-            into[column] = added(into[column], row[column]);
-    }
-    return result;
-}
-
-std::vector<std::size_t> indexes(const QStringList& columns,
-                                 std::initializer_list<const char*> names)
-{
-    std::vector<std::size_t> result;
-    for (const char* name : names) {
-        const qsizetype index = columns.indexOf(QString::fromLatin1(name));
-        if (index < 0)
-            throw DatabaseError(
-                QStringLiteral("Das Feld \"%1\" gibt es im Ergebnis nicht.").arg(name));
-        result.push_back(static_cast<std::size_t>(index));
-    }
-    return result;
-}
-
-} // namespace
-
-namespace {
-
-// The grouped rows of every chunk as one statement would have grouped them.
-RowSet mergedLocationRows(std::vector<RowSet> parts)
-{
-    QStringList columns;
-    std::vector<Row> rows;
-    for (RowSet& part : parts) {
-        columns = part.columns();
-        std::vector<Row> partRows = rowsOf(std::move(part));
-        std::move(partRows.begin(), partRows.end(), std::back_inserter(rows));
-    }
-    if (rows.empty())
-        return RowSet(columns, {});
-    const Columns keys{indexes(columns, {"wo1", "wo2", "wo3", "wo4", "wo5", "wo6"}),
-                       indexes(columns, {"flaeche"}),
-                       indexes(columns, {"planm", "ze", "nh", "gesamt"})};
-    return RowSet(columns, merged(std::move(rows), keys));
-}
-
-RowSet mergedUseTypeRows(std::vector<RowSet> parts)
-{
-    const std::initializer_list<const char*> kUseTypeSums = {"planm", "ze", "nh", "gesamt",
-                                                             "flaeche"};
-    QStringList columns;
-    std::vector<Row> useTypes;
-    Row total;
-    for (RowSet& part : parts) {
-        columns = part.columns();
-        std::vector<Row> partRows = rowsOf(std::move(part));
-        // The last row is the chunk's grand total.
-        if (partRows.empty())
-            continue;
-        if (total.empty()) {
-            total = partRows.back();
-        } else {
-            for (std::size_t column : indexes(columns, kUseTypeSums))
-                total[column] = added(total[column], partRows.back()[column]);
-        }
-        std::move(partRows.begin(), partRows.end() - 1, std::back_inserter(useTypes));
-    }
-    const Columns keys{indexes(columns, {"na_lang"}), {}, indexes(columns, kUseTypeSums)};
-    std::vector<Row> rows = merged(std::move(useTypes), keys);
-    if (!total.empty())
-        rows.push_back(std::move(total));
-    return RowSet(columns, rows);
 }
 
 // A reader's digest gives one row set: both sheets' rows go into it one
@@ -461,53 +308,6 @@ std::vector<ReadAhead> startUseTypeRows(Database& database, const QStringList& l
     for (std::size_t i = 0; i < statements.grouped.size(); ++i)
         started.push_back(database.start(statements.run(i), digestOf(statements.group)));
     return started;
-}
-
-UsageProofsAhead::UsageProofsAhead(Database& database, const QString& listType,
-                                   const QStringList& listNumbers, bool location, bool useType)
-{
-    if (location && useType && usageProofsReadTogether(database, listType)) {
-        m_listType = listType;
-        m_both = startUsageProofRows(database, listNumbers);
-        m_together = true;
-        return;
-    }
-    if (location)
-        m_location = startLocationRows(database, listType, listNumbers);
-    if (useType)
-        m_useType = startUseTypeRows(database, listNumbers);
-}
-
-RowSet UsageProofsAhead::locationRows(Database& database, const QString& listType,
-                                      const QStringList& listNumbers)
-{
-    if (m_together && !m_taken)
-        bothRows(database, listType, listNumbers);
-    if (m_together)
-        return std::move(m_taken->location);
-    return batchedLocationRows(database, listType, listNumbers, kUsageProofListsPerChunk,
-                               std::exchange(m_location, {}));
-}
-
-RowSet UsageProofsAhead::useTypeRows(Database& database, const QStringList& listNumbers)
-{
-    if (m_together && !m_taken)
-        bothRows(database, m_listType, listNumbers);
-    if (m_together)
-        return std::move(m_taken->useType);
-    return batchedUseTypeRows(database, listNumbers, kUsageProofListsPerChunk,
-                              std::exchange(m_useType, {}));
-}
-
-void UsageProofsAhead::bothRows(Database& database, const QString& listType,
-                                const QStringList& listNumbers)
-{
-    // Taken once: a failure leaves the use types to their own statements.
-    std::vector<ReadAhead> both = std::exchange(m_both, {});
-    m_together = false;
-    m_taken = batchedUsageProofRows(database, listType, listNumbers, kUsageProofListsPerChunk,
-                                    std::move(both));
-    m_together = true;
 }
 
 } // namespace kl

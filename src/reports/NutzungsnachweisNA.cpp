@@ -2,6 +2,7 @@
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/NutzungsnachweisSheet.h"
 #include "reports/NutzungsnachweisStatements.h"
+#include "reports/UsageProofsAhead.h"
 #include "reports/Writers.h"
 #include "workbook/Worksheet.h"
 

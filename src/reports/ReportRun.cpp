@@ -5,6 +5,7 @@
 #include "reports/KontrolllisteSteps.h"
 #include "reports/NutzungsnachweisBatchedRows.h"
 #include "reports/ReportContext.h"
+#include "reports/UsageProofsAhead.h"
 #include "reports/Writers.h"
 #include "workbook/ExcelConstants.h"
 #include "workbook/Workbook.h"
