@@ -135,19 +135,48 @@ SqlStatement batchedHolzlisteLotsStatement(const QString& listType, const QStrin
 // own statements do; sorting all logs of a chunk once for each of these
 // cost the database more than all else. Unqualified, as the sheet's own
 // statements name them: the office's layout may hold them in another table.
-SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists,
-                                     LotLogColumns columns)
+namespace {
+
+void appendLotLogColumns(SqlStatement& statement, LotLogColumns columns)
 {
-    SqlStatement statement;
     statement.line("select logs.liste as liste, " + lotKeyText() +
                    " as lot, dsart, los, ha, hs, gkl, wo1, wo2, wo3, wo4, wo5, wo6");
     if (columns == LotLogColumns::CodesAndVolumes)
         statement.line(
             QStringLiteral(", logs.id_log as id_log, kubatur, kubrm, kubatro, [STK] as stk"));
+}
+
+void appendBillingColumns(SqlStatement& statement)
+{
+    statement.line(QStringLiteral("a3_name, a3_kunde, a2_name, a2_kunde, frei5, zustext5, "))
+        .line("buyer.id_personal as buyer, " + isNull("buyer.vorname", "''") + " as vorname, " +
+              isNull("buyer.name", "''") + " as name" +
+              sqliteOnly(QStringLiteral(", logs_rech.rowid as billing_row")));
+}
+
+void appendBillingJoins(SqlStatement& statement)
+{
+    statement
+        .line(QStringLiteral("left join personal on logs.mandanten_id = personal.id_personal "))
+        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
+        .line(QStringLiteral("left join (select id_personal, vorname, name from personal) as buyer "
+                             "on logs_rech.r_kunde = buyer.id_personal "));
+}
+
+const QString kLocationJoin =
+    QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort");
+
+} // namespace
+
+SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList& lists,
+                                     LotLogColumns columns)
+{
+    SqlStatement statement;
+    appendLotLogColumns(statement, columns);
     statement.line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
-        .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"));
+        .line(kLocationJoin);
     listsIn(statement, lists);
     return statement;
 }
@@ -161,20 +190,11 @@ SqlStatement batchedLotLogsStatement(const QString& listType, const QStringList&
 SqlStatement batchedLotBillingStatement(const QString& listType, const QStringList& lists)
 {
     SqlStatement statement;
-    statement
-        .line("select logs.liste as liste, " + lotKeyText() +
-              " as lot, dsart, logs.id_log as id_log, personal.id_personal as id_personal, ")
-        .line(QStringLiteral("a3_name, a3_kunde, a2_name, a2_kunde, frei5, zustext5, "))
-        .line("buyer.id_personal as buyer, " + isNull("buyer.vorname", "''") + " as vorname, " +
-              isNull("buyer.name", "''") + " as name" +
-              sqliteOnly(QStringLiteral(", logs_rech.rowid as billing_row")))
-        .line(QStringLiteral("from logs "))
-        .line(kListTypeJoin)
-        .bind(listType)
-        .line(QStringLiteral("left join personal on logs.mandanten_id = personal.id_personal "))
-        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
-        .line(QStringLiteral("left join (select id_personal, vorname, name from personal) as buyer "
-                             "on logs_rech.r_kunde = buyer.id_personal "));
+    statement.line("select logs.liste as liste, " + lotKeyText() +
+                   " as lot, dsart, logs.id_log as id_log, personal.id_personal as id_personal, ");
+    appendBillingColumns(statement);
+    statement.line(QStringLiteral("from logs ")).line(kListTypeJoin).bind(listType);
+    appendBillingJoins(statement);
     listsIn(statement, lists);
     return statement;
 }
@@ -185,24 +205,17 @@ SqlStatement batchedLotBillingStatement(const QString& listType, const QStringLi
 SqlStatement batchedLotLogsWithBillingStatement(const QString& listType, const QStringList& lists)
 {
     SqlStatement statement;
+    appendLotLogColumns(statement, LotLogColumns::CodesAndVolumes);
+    statement.line(QStringLiteral(", personal.id_personal as id_personal, "));
+    appendBillingColumns(statement);
     statement
-        .line("select logs.liste as liste, " + lotKeyText() +
-              " as lot, dsart, los, ha, hs, gkl, wo1, wo2, wo3, wo4, wo5, wo6")
-        .line(QStringLiteral(", logs.id_log as id_log, kubatur, kubrm, kubatro, [STK] as stk"))
-        .line(QStringLiteral(", personal.id_personal as id_personal, "))
-        .line(QStringLiteral("a3_name, a3_kunde, a2_name, a2_kunde, frei5, zustext5, "))
-        .line("buyer.id_personal as buyer, " + isNull("buyer.vorname", "''") + " as vorname, " +
-              isNull("buyer.name", "''") + " as name, logs_rech.rowid as billing_row")
         .line(QStringLiteral(", logs.rowid as kl_log, listenart.rowid as kl_list_type, "
                              "waldort.rowid as kl_location"))
         .line(QStringLiteral("from logs "))
         .line(kListTypeJoin)
         .bind(listType)
-        .line(QStringLiteral("left join waldort on logs.id_waldort = waldort.id_waldort"))
-        .line(QStringLiteral("left join personal on logs.mandanten_id = personal.id_personal "))
-        .line(QStringLiteral("left join logs_rech on logs.id_log = logs_rech.id_log "))
-        .line(QStringLiteral("left join (select id_personal, vorname, name from personal) as buyer "
-                             "on logs_rech.r_kunde = buyer.id_personal "));
+        .line(kLocationJoin);
+    appendBillingJoins(statement);
     listsIn(statement, lists);
     return statement;
 }

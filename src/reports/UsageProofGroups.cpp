@@ -264,17 +264,22 @@ private:
     std::unordered_map<Key<8>, std::size_t, KeyHash<8>> m_groupOfKey;
 };
 
-} // namespace
-
-std::optional<RowSet> groupedLocationRows(RowSet& detail)
+template <typename Groups> std::optional<RowSet> groupedEvery(RowSet& detail)
 {
     detail.rewind();
-    LocationGroups groups(detail);
+    Groups groups(detail);
     for (; !detail.eof(); detail.moveNext()) {
         if (!groups.add(detail, true))
             return std::nullopt;
     }
     return groups.rows();
+}
+
+} // namespace
+
+std::optional<RowSet> groupedLocationRows(RowSet& detail)
+{
+    return groupedEvery<LocationGroups>(detail);
 }
 
 namespace {
@@ -500,13 +505,7 @@ std::optional<RowSet> groupedByMarks(RowSet& detail, const std::vector<Take>& ma
 
 std::optional<RowSet> groupedUseTypeRows(RowSet& detail)
 {
-    detail.rewind();
-    UseTypeGroups groups(detail);
-    for (; !detail.eof(); detail.moveNext()) {
-        if (!groups.add(detail, true))
-            return std::nullopt;
-    }
-    return groups.rows();
+    return groupedEvery<UseTypeGroups>(detail);
 }
 
 std::optional<UsageProofRows> groupedUsageProofRows(RowSet& detail)
