@@ -163,9 +163,11 @@ RowSet packed(const UsageProofRows& rows)
     return all;
 }
 
-UsageProofRows unpacked(RowSet all, qsizetype locationColumns)
+// The use types' columns begin with their name.
+UsageProofRows unpacked(RowSet all)
 {
     const QStringList& columns = all.columns();
+    const qsizetype locationColumns = columns.indexOf(QStringLiteral("na_lang")) - 1;
     UsageProofRows rows{RowSet(columns.mid(1, locationColumns)),
                         RowSet(columns.mid(1 + locationColumns))};
     for (; !all.eof(); all.moveNext()) {
@@ -178,8 +180,6 @@ UsageProofRows unpacked(RowSet all, qsizetype locationColumns)
     }
     return rows;
 }
-
-constexpr qsizetype kLocationColumns = 11; // wo1 ... wo6, the four volumes, flaeche
 
 } // namespace
 
@@ -196,9 +196,15 @@ bool usageProofsReadTogether(Database& database, const QString& listType)
         QStringLiteral("naturalvollzug"), QStringLiteral("id_waldort"));
     if (!logs || !areas || logs->compare(*areas, Qt::CaseInsensitive) != 0)
         return false;
-    return tablesHaveRowIds(database, {QStringLiteral("logs"), QStringLiteral("listenart"),
-                                       QStringLiteral("waldort"), QStringLiteral("nutzungsart"),
-                                       QStringLiteral("naturalvollzug")});
+    // The location levels are named unqualified, as by the location
+    // statement, which does not join the use types.
+    const QStringList tables{QStringLiteral("logs"), QStringLiteral("listenart"),
+                             QStringLiteral("waldort"), QStringLiteral("nutzungsart"),
+                             QStringLiteral("naturalvollzug")};
+    return tablesHaveRowIds(database, tables) &&
+           columnsNamedOnce(database, tables,
+                            {QStringLiteral("wo1"), QStringLiteral("wo2"), QStringLiteral("wo3"),
+                             QStringLiteral("wo4"), QStringLiteral("wo5"), QStringLiteral("wo6")});
 }
 
 RowSet batchedLocationRows(Database& database, const QString& listType,
@@ -270,7 +276,7 @@ UsageProofRows batchedUsageProofRows(Database& database, const QString& listType
             useTypeParts.push_back(rowsOfStatement(database, useTypes, none, i));
             continue;
         }
-        UsageProofRows parts = unpacked(std::move(rows), kLocationColumns);
+        UsageProofRows parts = unpacked(std::move(rows));
         locationParts.push_back(std::move(parts.location));
         useTypeParts.push_back(std::move(parts.useType));
     }

@@ -74,6 +74,15 @@ void locationDetailJoins(SqlStatement& s, const QString& listType, const QString
     s.sqliteHelperIndex(QStringLiteral("naturalvollzug"), kAreasByLocation);
 }
 
+// A location's detail rows after their levels: the volumes, the area and
+// the joins.
+void locationDetailRows(SqlStatement& s, const QString& listType, const QStringList& listNumbers)
+{
+    volumeSplit(s, QString(), QString());
+    s.line("naturalvollzug.flaeche ");
+    locationDetailJoins(s, listType, listNumbers);
+}
+
 // The joins of a use type's detail rows, "Holzliste" logs only.
 void useTypeDetailJoins(SqlStatement& s, const QStringList& listNumbers)
 {
@@ -95,9 +104,7 @@ SqlStatement batchedNutzungsnachweisWOStatement(const QString& listType,
 {
     SqlStatement s;
     appendLocationSelect(s, QStringLiteral(" as "));
-    volumeSplit(s, QString(), QString());
-    s.line("naturalvollzug.flaeche ");
-    locationDetailJoins(s, listType, listNumbers);
+    locationDetailRows(s, listType, listNumbers);
     // The area goes first: the grouping sorts every log row, and a number
     // tells most of them apart before six texts are compared in kl_text.
     // The groups and the order of the rows within each stay as they are.
@@ -111,9 +118,7 @@ SqlStatement batchedNutzungsnachweisWODetailStatement(const QString& listType,
 {
     SqlStatement s;
     appendLocationLevels(s, QStringLiteral(" as "));
-    volumeSplit(s, QString(), QString());
-    s.line("naturalvollzug.flaeche ");
-    locationDetailJoins(s, listType, listNumbers);
+    locationDetailRows(s, listType, listNumbers);
     return s;
 }
 

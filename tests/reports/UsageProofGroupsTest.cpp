@@ -354,7 +354,8 @@ TEST(UsageProofGroups, BothSheetsReadTogetherGiveEachSheetsRows)
 }
 
 // Together only where one statement can stand for both: the same list type,
-// tables whose rows have rowids, and location columns of one collation.
+// tables whose rows have rowids, location columns of one collation, and
+// location levels that the use types' table does not name as well.
 TEST(UsageProofGroups, ReadTogetherOnlyWhereOneStatementFindsWhatBothWould)
 {
     if (!sqliteSumsAddPlainly())
@@ -373,6 +374,8 @@ TEST(UsageProofGroups, ReadTogetherOnlyWhereOneStatementFindsWhatBothWould)
          "    wo6 TEXT COLLATE NOCASE\n) WITHOUT ROWID;", "Holzliste", false},
         {"a use-type column named rowid", "    na_lang TEXT COLLATE NOCASE\n);",
          "    na_lang TEXT COLLATE NOCASE,\n    RowId INTEGER\n);", "Holzliste", false},
+        {"a use-type column named as a location level", "    na_lang TEXT COLLATE NOCASE\n);",
+         "    na_lang TEXT COLLATE NOCASE,\n    wo3 TEXT\n);", "Holzliste", false},
         {"the areas' locations in another collation",
          "    id_waldort INTEGER,\n    na         TEXT",
          "    id_waldort INTEGER COLLATE NOCASE,\n    na         TEXT", "Holzliste", false},
